@@ -1,0 +1,18 @@
+#pragma once
+// The user's locale as the texts of the window and the results file use it.
+
+namespace trevalo {
+
+struct FormatSettings {
+  char decimalSeparator = ',';
+  char timeSeparator = ':';
+};
+
+// The settings in force. Defaults to the comma of the window's design until
+// LoadSystemFormatSettings() or a test changes them.
+FormatSettings& Format();
+
+// Reads LC_NUMERIC and LC_TIME of the process (setlocale(LC_ALL, "") must have run).
+void LoadSystemFormatSettings();
+
+}  // namespace trevalo

@@ -1,0 +1,111 @@
+#include "serial/Link.h"
+
+#include <cstring>
+
+#include "core/Errors.h"
+#include "serial/LineTables.h"
+#include "settings/DeviceSettings.h"
+
+namespace trevalo {
+
+std::uint8_t TxBuffer[kBufferSize];
+std::uint8_t RxBuffer[kBufferSize];
+std::unique_ptr<SerialPort> PortHandle;
+LineConfig PortLineConfig;
+PortTimeouts PortTimeoutRecord;
+std::uint32_t LineErrors = 0;
+std::uint32_t BytesWaiting = 0;
+
+namespace {
+SerialPortFactory& Factory() {
+  static SerialPortFactory factory;
+  return factory;
+}
+
+constexpr std::uint32_t kQueueSize = 320;
+}  // namespace
+
+void SetSerialPortFactory(SerialPortFactory factory) { Factory() = std::move(factory); }
+
+std::unique_ptr<SerialPort> CreateSerialPort() {
+  return Factory() ? Factory()() : CreatePlatformSerialPort();
+}
+
+std::string DevicePathFor(std::int32_t serialNum) {
+  return "//./COM" + std::to_string(serialNum);
+}
+
+std::string OpenErrorMessage() {
+  return "Ошибка инициализации порта COM" + std::to_string(DeviceSettings.SerialNum);
+}
+std::string WriteErrorMessage() {
+  return "Ошибка записи в порт COM" + std::to_string(DeviceSettings.SerialNum);
+}
+std::string ReadErrorMessage() {
+  return "Ошибка чтения из порта COM" + std::to_string(DeviceSettings.SerialNum);
+}
+
+void OpenPort(TimerSwitch& timer) {
+  auto port = CreateSerialPort();
+  const bool opened = port->Open(DevicePathFor(DeviceSettings.SerialNum));
+  PortHandle = std::move(port);
+  if (!opened) throw EInOutError(OpenErrorMessage());
+
+  PortLineConfig = LineConfigFor(ModelIndex, DeviceSettings);
+  PortTimeoutRecord = TimeoutsFor(ModelIndex, PortLineConfig.baudRate);
+  const int timerState = TimerStateFor(ModelIndex);
+  if (timerState >= 0) timer.SetTimerEnabled(timerState == 1);
+
+  // The results of these calls are not examined, as on Windows.
+  PortHandle->SetCommState(PortLineConfig);
+  PortHandle->SetCommTimeouts(PortTimeoutRecord);
+  PortHandle->Purge(true, true);
+  PortHandle->SetupComm(kQueueSize, kQueueSize);
+}
+
+void ClosePort() {
+  if (PortHandle) PortHandle->Close();
+}
+
+void WritePort(std::uint32_t n) {
+  std::uint32_t written = 0;
+  if (!PortHandle || !PortHandle->Write(TxBuffer, n, written)) {
+    throw EInOutError(WriteErrorMessage());
+  }
+}
+
+bool ReadPort(std::uint8_t* dest, std::uint32_t n, std::uint32_t& got) {
+  got = 0;
+  if (n > kBufferSize) n = kBufferSize;
+  return PortHandle && PortHandle->Read(dest, n, got);
+}
+
+void PurgeInput() {
+  if (PortHandle) PortHandle->Purge(true, false);
+}
+
+bool QueryLineStatus() {
+  std::uint32_t errors = 0;
+  std::uint32_t waiting = 0;
+  if (!PortHandle || !PortHandle->ClearCommError(errors, waiting)) {
+    LineErrors = 0;
+    BytesWaiting = 0;
+    return false;
+  }
+  LineErrors = errors;
+  BytesWaiting = waiting;
+  return true;
+}
+
+void ResetLink() {
+  if (PortHandle) PortHandle->Close();
+  PortHandle.reset();
+  std::memset(TxBuffer, 0, sizeof TxBuffer);
+  std::memset(RxBuffer, 0, sizeof RxBuffer);
+  PortLineConfig = {};
+  PortTimeoutRecord = {};
+  LineErrors = 0;
+  BytesWaiting = 0;
+}
+
+}  // namespace trevalo

@@ -1,0 +1,56 @@
+#pragma once
+// The port link: the one COM port of the model in force, the port operations every protocol
+// uses, and the static buffers they work on.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "core/Ui.h"
+#include "serial/SerialPort.h"
+
+namespace trevalo {
+
+inline constexpr std::size_t kBufferSize = 1001;
+
+extern std::uint8_t TxBuffer[kBufferSize];
+extern std::uint8_t RxBuffer[kBufferSize];
+
+// The open port. After a failed open it is the invalid handle; ClosePort does not clear it,
+// and every operation on a closed or invalid port fails.
+extern std::unique_ptr<SerialPort> PortHandle;
+
+// The values OpenPort applied last.
+extern LineConfig PortLineConfig;
+extern PortTimeouts PortTimeoutRecord;
+
+// What the last QueryLineStatus found: the error mask and cbInQue.
+extern std::uint32_t LineErrors;
+extern std::uint32_t BytesWaiting;
+
+// "//./COM" + number.
+std::string DevicePathFor(std::int32_t serialNum);
+
+// Opens and configures the port for ModelIndex and DeviceSettings and switches Timer1.
+// Raises EInOutError("Ошибка инициализации порта COM<n>") when the port cannot be opened;
+// nothing else changes then.
+void OpenPort(TimerSwitch& timer);
+void ClosePort();
+
+// Writes the first n bytes of TxBuffer; raises EInOutError("Ошибка записи в порт COM<n>").
+void WritePort(std::uint32_t n);
+// Reads up to n bytes into dest; false when the read itself fails (a time-out is no failure).
+bool ReadPort(std::uint8_t* dest, std::uint32_t n, std::uint32_t& got);
+void PurgeInput();
+// Fills LineErrors and BytesWaiting and clears the port's error state. When the query fails
+// (the port is not open) both read as zero: a stale count would send reads to a dead port.
+bool QueryLineStatus();
+
+// The three port messages, with SerialNum right after "COM".
+std::string OpenErrorMessage();
+std::string WriteErrorMessage();
+std::string ReadErrorMessage();
+
+// Tests: close and forget the port, zero the buffers and the status.
+void ResetLink();
+
+}  // namespace trevalo

@@ -1,0 +1,83 @@
+#pragma once
+// A scripted serial backend for unit tests. A FakeLine plays the scale's side on a virtual
+// millisecond clock: bytes arrive now or at given moments, reads wait by the time-out rules by
+// moving the clock, line errors and failing calls are flagged, and what the program wrote is
+// recorded. Every port the link opens while the fake is installed talks to the same line.
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "serial/SerialPort.h"
+
+namespace trevalo {
+
+class FakeLine {
+ public:
+  // Scripting.
+  void Arrive(const std::string& bytes) { ArriveAt(now_, bytes); }
+  void ArriveAt(std::uint64_t ms, const std::string& bytes);
+  void Advance(std::uint64_t ms);  // moves the virtual clock forward
+  std::uint64_t Now() const { return now_; }
+  void FlagErrors(std::uint32_t mask) { pendingErrors_ |= mask; }
+
+  bool failOpen = false;
+  bool failRead = false;
+  bool failWrite = false;
+  bool failQuery = false;
+  // Called after each write with the bytes written, e.g. to answer a command.
+  std::function<void(FakeLine&, const std::string& written)> onWrite;
+
+  // Observations.
+  std::string written;               // every byte written, in order
+  std::vector<std::string> calls;    // "Open //./COM3", "SetCommState", "Purge rx tx", ...
+  std::string openedPath;
+  LineConfig config;
+  PortTimeouts timeouts;
+  int receivePurges = 0;
+  int opens = 0;
+  bool open = false;
+  std::string Pending() const { return std::string(input_.begin(), input_.end()); }
+
+  // Used by the port.
+  std::uint32_t TakeErrors();
+  std::size_t Available() const { return input_.size(); }
+  bool ReadSome(std::uint8_t* dest, std::uint32_t n, std::uint32_t& got);
+  void ClearInput() { input_.clear(); }
+
+ private:
+  void Deliver();
+  std::uint64_t now_ = 0;
+  std::deque<std::uint8_t> input_;
+  std::multimap<std::uint64_t, std::string> scheduled_;
+  std::uint32_t pendingErrors_ = 0;
+};
+
+class FakeSerialPort : public SerialPort {
+ public:
+  explicit FakeSerialPort(std::shared_ptr<FakeLine> line) : line_(std::move(line)) {}
+  bool Open(const std::string& devicePath) override;
+  bool IsOpen() const override { return open_; }
+  void Close() override;
+  bool SetCommState(const LineConfig& config) override;
+  bool SetCommTimeouts(const PortTimeouts& timeouts) override;
+  bool Purge(bool receive, bool transmit) override;
+  bool SetupComm(std::uint32_t inQueue, std::uint32_t outQueue) override;
+  bool ClearCommError(std::uint32_t& errors, std::uint32_t& inQueue) override;
+  bool Read(std::uint8_t* dest, std::uint32_t n, std::uint32_t& got) override;
+  bool Write(const std::uint8_t* src, std::uint32_t n, std::uint32_t& written) override;
+
+ private:
+  std::shared_ptr<FakeLine> line_;
+  bool open_ = false;
+};
+
+// Makes every port the link opens a FakeSerialPort on line; returns the line.
+std::shared_ptr<FakeLine> InstallFakeSerial();
+// Back to the platform backend.
+void UninstallFakeSerial();
+
+}  // namespace trevalo
