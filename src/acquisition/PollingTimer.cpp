@@ -1,1 +1,118 @@
-// In progress.
+#include "acquisition/PollingTimer.h"
+
+#include "core/ReadingTime.h"
+#include "protocols/ContinuousOutput.h"
+#include "protocols/LetterCommands.h"
+#include "protocols/Reading.h"
+#include "results/ResultsLog.h"
+#include "serial/Link.h"
+#include "serial/SerialPort.h"
+#include "settings/DeviceSettings.h"
+
+namespace trevalo {
+
+std::int32_t LineErrorCount = 0;
+
+namespace {
+
+constexpr std::uint32_t kDigitRecordSize = 18;
+
+// The step that follows the watch runs only on data, and data ends the run of error ticks.
+bool TakeWaitingBytes() {
+  if (BytesWaiting == 0) return false;
+  LineErrorCount = 0;
+  return true;
+}
+
+const char* LineErrorMessage(std::uint32_t errors) {
+  if (errors & CE_FRAME) {
+    return "Ошибка фрейма. Проверьте правильность настройки последовательного порта";
+  }
+  if (errors & CE_IOE) {
+    return "Ошибка ввода/вывода. Проверьте правильность настройки последовательного порта";
+  }
+  if (errors & CE_RXPARITY) {
+    return "Ошибка контроля четности. Проверьте правильность настройки последовательного порта";
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool WatchLineErrors(AppUi& ui) {
+  // A failed query reads as no error and nothing waiting (see QueryLineStatus).
+  QueryLineStatus();
+  const char* message = LineErrorMessage(LineErrors);
+  if (message == nullptr) return true;
+
+  PurgeInput();
+  if (++LineErrorCount < LineErrorLimit) return false;
+  LineErrorCount = 0;
+  ui.SetTimerEnabled(false);
+  ui.ShowMessage(message);
+  ui.SetTimerEnabled(true);
+  return false;
+}
+
+void PollDigitRecord(AppUi& ui) {
+  PurgeInput();
+  for (std::uint32_t stored = 0; stored < kDigitRecordSize; ++stored) {
+    std::uint8_t byte = 0;
+    std::uint32_t got = 0;
+    if (!ReadPort(&byte, 1, got)) {
+      ui.SetTimerEnabled(false);
+      ui.ShowMessage(ReadErrorMessage());
+      PurgeInput();
+      ui.SetTimerEnabled(true);
+      return;
+    }
+    // A time-out drops the partial record.
+    if (got == 0) return;
+    RxBuffer[stored] = byte;
+  }
+
+  const bool wholeWeight = ModelIndex == 5;
+  if (wholeWeight) {
+    DecodeWholeWeight();
+    ui.SetMemoText(WholeWeightText(Reading.Weight));
+  } else {
+    DecodeDigitRecord();
+    ui.ShowWeightText(WeightText(Reading.Weight));
+    ui.ShowPriceText(MoneyText(Reading.Price));
+    ui.ShowCostText(MoneyText(Reading.Cost));
+  }
+  StampReadingTime(ui);
+
+  if (DeviceSettings.DataNeedSaveReq && Reading.Weight != 0) {
+    AppendRaised(wholeWeight ? ValueLine(WholeWeightText(Reading.Weight))
+                             : ValueLine(WeightText(Reading.Weight), MoneyText(Reading.Price),
+                                         MoneyText(Reading.Cost)));
+  }
+}
+
+void Timer1Timer(AppUi& ui) {
+  const std::int32_t model = ModelIndex;
+  switch (model) {
+    case 1:
+    case 2:
+      if (!WatchLineErrors(ui) || !TakeWaitingBytes()) return;
+      if (DeviceSettings.SettingsMode == kModeRequest) {
+        CaptureReport(model, ui);
+      } else {
+        PollContinuousOutput(model, ui);
+      }
+      break;
+    case 3:
+    case 5:
+      PollDigitRecord(ui);
+      break;
+    case 4:
+      if (!WatchLineErrors(ui) || !TakeWaitingBytes()) return;
+      CaptureReport(model, ui);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace trevalo

@@ -1,1 +1,123 @@
-// In progress.
+#include "protocols/ContinuousOutput.h"
+
+#include <string>
+
+#include "core/Cp1251.h"
+#include "core/ReadingTime.h"
+#include "results/ResultsLog.h"
+#include "serial/Link.h"
+#include "settings/DeviceSettings.h"
+
+namespace trevalo {
+
+std::int32_t ChecksumErrorCount = 0;
+
+namespace {
+
+constexpr std::uint8_t kStx = 0x02;
+constexpr std::size_t kRecordBody = 17;  // what the check byte covers
+constexpr std::size_t kRecordWithCheck = 18;
+
+enum Offset : std::size_t {
+  kStatusA = 1,
+  kStatusB = 2,
+  kStatusC = 3,
+  kWeightDigits = 4,
+  kTareDigits = 10,
+  kCheckByte = 17,
+};
+
+// Six characters as they came, with "." before the last code - 2 of them for codes 3 to 7.
+std::string PlaceDigits(const std::uint8_t* digits, unsigned pointCode) {
+  std::string text(reinterpret_cast<const char*>(digits), 6);
+  if (pointCode >= 3) text.insert(8 - pointCode, ".");
+  return text;
+}
+
+void ShowBoxed(AppUi& ui, const std::string& message) {
+  ui.SetTimerEnabled(false);
+  ui.ShowMessage(message);
+  PurgeInput();
+  ui.SetTimerEnabled(true);
+}
+
+}  // namespace
+
+bool RecordChecksumOk(const std::uint8_t* record) {
+  unsigned sum = 0;
+  for (std::size_t i = 0; i < kRecordBody; ++i) sum += record[i];
+  const unsigned low7 = sum & 0x7F;
+  const std::uint8_t expected = static_cast<std::uint8_t>(128 - low7);
+  if (record[kCheckByte] == expected) return true;
+  // A scale on a 7-bit line cannot send 0x80 and sends 0x00 in its place.
+  return low7 == 0 && record[kCheckByte] == 0x00;
+}
+
+std::string FormatContinuousRecord(const std::uint8_t* record, std::int32_t model) {
+  static const std::string kOverload = Utf8ToCp1251("Перевес ");
+  static const std::string kUnstable = Utf8ToCp1251("Вес нестабильный ");
+  static const std::string kNotZeroed = Utf8ToCp1251("Не обнулен при включении ");
+
+  const unsigned pointCode = record[kStatusA] & 0x07;
+  const std::uint8_t flags = record[kStatusB];
+  const char* unit = " lb";
+  if (model == 1 && (record[kStatusC] & 0x01)) {
+    unit = " g";
+  } else if (flags & 0x10) {
+    unit = " kg";
+  }
+
+  std::string text = (flags & 0x02) ? "-" : " ";
+  text += PlaceDigits(record + kWeightDigits, pointCode);
+  text += unit;
+  text += (flags & 0x01) ? " N\r\n" : " B\r\n";
+  text += " ";
+  text += PlaceDigits(record + kTareDigits, pointCode);
+  text += unit;
+  text += " T\r\n";
+  if (flags & 0x04) text += kOverload;
+  if (flags & 0x08) text += kUnstable;
+  if (flags & 0x40) text += kNotZeroed;
+  return text;
+}
+
+void PollContinuousOutput(std::int32_t model, AppUi& ui) {
+  const bool checked = model == 1 && DeviceSettings.SettingsChkSum;
+  const std::uint32_t wanted = (model == 1 && !checked) ? kRecordBody : kRecordWithCheck;
+  const std::uint32_t fewest = model == 1 ? kRecordBody : kRecordWithCheck;
+
+  std::uint32_t got = 0;
+  if (!ReadPort(RxBuffer, wanted, got)) {
+    ShowBoxed(ui, ReadErrorMessage());
+    return;
+  }
+
+  if (checked) {
+    if (!RecordChecksumOk(RxBuffer)) {
+      // Below the limit the queue is left as it is.
+      if (++ChecksumErrorCount < ChecksumErrorLimit) return;
+      ChecksumErrorCount = 0;
+      ShowBoxed(ui, "Ошибка контрольной суммы");
+      return;
+    }
+    ChecksumErrorCount = 0;
+  }
+
+  const bool valid = got >= fewest && RxBuffer[0] == kStx;
+  if (model == 1) {
+    PurgeInput();
+    if (!valid) return;
+  } else if (!valid) {
+    PurgeInput();
+    return;
+  }
+
+  const std::string text = FormatContinuousRecord(RxBuffer, model);
+  if (model != 1) PurgeInput();
+
+  ui.SetMemoText(text);
+  StampReadingTime(ui);
+  if (DeviceSettings.DataNeedSaveCont) AppendCounted(TextBlock(text), ui);
+}
+
+}  // namespace trevalo

@@ -1,1 +1,176 @@
-// In progress.
+#include "protocols/LetterCommands.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "core/Errors.h"
+#include "core/ReadingTime.h"
+#include "results/ResultsLog.h"
+#include "serial/Link.h"
+#include "serial/SerialPort.h"
+#include "settings/DeviceSettings.h"
+
+namespace trevalo {
+
+char ReportText[kReportTextSize];
+std::int32_t NoAnswerCount = 0;
+
+namespace {
+
+constexpr std::uint8_t kStx = 0x02;
+constexpr std::uint8_t kLf = 0x0A;
+constexpr char kCr = 0x0D;
+
+// Any rate OpenPort did not set to 1200, 2400 or 4800 runs at 9600.
+std::uint32_t BaudInEffect() {
+  return PortLineConfig.baudRate;
+}
+
+// Up to the first zero byte; a full buffer has no terminator and is taken whole.
+std::string ReportTextString() {
+  return std::string(ReportText, strnlen(ReportText, kReportTextSize));
+}
+
+void ClearReport(AppUi& ui) {
+  ui.SetMemoText("");
+  std::memset(ReportText, 0, sizeof ReportText);
+}
+
+// At most what both buffers hold; anything beyond stays queued for the next capture.
+std::uint32_t ReadWaiting() {
+  const std::uint32_t n = std::min<std::uint32_t>(BytesWaiting, kBufferSize);
+  std::uint32_t got = 0;
+  if (!ReadPort(RxBuffer, n, got)) throw EInOutError(ReadErrorMessage());
+  return std::min<std::uint32_t>(got, kReportTextSize);
+}
+
+void CopyUnchanged(std::uint32_t from, std::uint32_t got) {
+  if (got > from) std::memcpy(ReportText, RxBuffer + from, got - from);
+}
+
+// Model 2: a leading STX dropped, inner STX as a space, LF turning its predecessor into CR.
+void CopyKingbird(std::uint32_t got) {
+  std::uint32_t from = (got > 0 && RxBuffer[0] == kStx) ? 1 : 0;
+  std::size_t stored = 0;
+  for (std::uint32_t i = from; i < got; ++i) {
+    const std::uint8_t b = RxBuffer[i];
+    if (b == kStx) {
+      ReportText[stored] = ' ';
+    } else {
+      if (b == kLf && stored > 0) ReportText[stored - 1] = kCr;
+      ReportText[stored] = static_cast<char>(b);
+    }
+    ++stored;
+  }
+}
+
+void ShowAndLogReport(AppUi& ui) {
+  const std::string text = ReportTextString();
+  ui.SetMemoText(text);
+  StampReadingTime(ui);
+  if (DeviceSettings.DataNeedSaveReq) AppendRaised(TextBlock(text));
+}
+
+}  // namespace
+
+std::uint32_t SettleDelay(std::uint32_t baudRate) {
+  switch (baudRate) {
+    case 1200:
+      return 500;
+    case 2400:
+      return 250;
+    case 4800:
+      return 125;
+    default:
+      return 63;
+  }
+}
+
+std::uint32_t ReplyWait(std::uint32_t baudRate) {
+  switch (baudRate) {
+    case 1200:
+      return 800;
+    case 2400:
+      return 550;
+    case 4800:
+      return 425;
+    default:
+      return 363;
+  }
+}
+
+void SendLetterCommand(char letter) {
+  TxBuffer[0] = static_cast<std::uint8_t>(letter);
+  WritePort(1);
+}
+
+void RequestReportModel1(AppUi& ui) {
+  PurgeInput();
+  SendLetterCommand('P');
+  ui.Delay(ReplyWait(BaudInEffect()));
+
+  QueryLineStatus();
+  if (LineErrors & CE_FRAME) {
+    throw EInOutError("Ошибка фрейма. Проверьте правильность настройки последовательного порта");
+  }
+  if (LineErrors & CE_IOE) {
+    throw EInOutError(
+        "Ошибка ввода/вывода. Проверьте правильность настройки последовательного порта");
+  }
+  if (LineErrors & CE_RXPARITY) {
+    throw EInOutError(
+        "Ошибка контроля четности. Проверьте правильность настройки последовательного порта");
+  }
+
+  if (BytesWaiting == 0 || DeviceSettings.SettingsMode != kModeRequest) {
+    if (++NoAnswerCount >= NoAnswerLimit) {
+      NoAnswerCount = 0;
+      throw EInOutError(
+          "Нет ответа. Проверьте правильность подключения весов и настроек последовательного "
+          "порта.");
+    }
+    return;
+  }
+
+  const std::uint32_t got = ReadWaiting();
+  NoAnswerCount = 0;
+  ClearReport(ui);
+  CopyUnchanged(0, got);
+  ShowAndLogReport(ui);
+}
+
+void RequestReportModel4() {
+  PurgeInput();
+  SendLetterCommand('P');
+}
+
+void CaptureReport(std::int32_t model, AppUi& ui) {
+  ui.SetTimerEnabled(false);
+  ui.Delay(SettleDelay(BaudInEffect()));
+  ui.SetTimerEnabled(true);
+
+  QueryLineStatus();
+  // Something inside the wait (an information request, a model change) may have taken the
+  // bytes: with nothing read there is no report, and the one shown stays.
+  if (BytesWaiting == 0) return;
+  const std::uint32_t got = ReadWaiting();
+  if (got == 0) return;
+  ClearReport(ui);
+
+  switch (model) {
+    case 2:
+      CopyKingbird(got);
+      break;
+    case 4:
+      if (RxBuffer[0] != kStx) return;
+      CopyUnchanged(1, got);
+      break;
+    default:
+      CopyUnchanged(0, got);
+      break;
+  }
+  ShowAndLogReport(ui);
+}
+
+}  // namespace trevalo
