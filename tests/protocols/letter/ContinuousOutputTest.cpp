@@ -1,0 +1,329 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "LetterFixture.h"
+#include "core/Cp1251.h"
+
+namespace trevalo::test {
+namespace {
+
+const std::string kWorked(
+    "\x02\x34\x31\x20"
+    "001234"
+    "000500"
+    "\x0D",
+    17);
+
+std::string Record(std::uint8_t statusA, std::uint8_t statusB, std::uint8_t statusC,
+                   const std::string& weight = "001234", const std::string& tare = "000500",
+                   char end = '\r') {
+  std::string r;
+  r += '\x02';
+  r += static_cast<char>(statusA);
+  r += static_cast<char>(statusB);
+  r += static_cast<char>(statusC);
+  return r + weight + tare + end;
+}
+
+std::uint8_t Expected(const std::string& body) {
+  unsigned sum = 0;
+  for (int i = 0; i < 17; ++i) sum += static_cast<std::uint8_t>(body[i]);
+  return static_cast<std::uint8_t>(128 - (sum & 0x7F));
+}
+
+std::string WithCheck(const std::string& body) {
+  return body + static_cast<char>(Expected(body));
+}
+
+const std::uint8_t* Bytes(const std::string& s) {
+  return reinterpret_cast<const std::uint8_t*>(s.data());
+}
+
+// ---------------------------------------------------------------------------------------------
+// The check character.
+
+struct ChecksumCase {
+  const char* name;
+  std::string body;  // 17 bytes
+  std::uint8_t check;
+  bool ok;
+};
+
+// The worked record sums to 0x2E3; an end byte of 0x2A brings the sum to 0x300, 0xAA to 0x380:
+// both leave the low seven bits at 0.
+const std::string kLow7Zero = kWorked.substr(0, 16) + '\x2A';
+const std::string kLow7ZeroHighBit = kWorked.substr(0, 16) + '\xAA';
+const std::string kLow7All = kWorked.substr(0, 16) + '\x29';  // sum 0x2FF: S = 127
+
+TEST(RecordChecksum, FollowsTheRuleAndTakesZeroForEighty) {
+  const std::vector<ChecksumCase> cases = {
+      {"worked record", kWorked, 0x1D, true},
+      {"one below", kWorked, 0x1C, false},
+      {"high bit set", kWorked, 0x9D, false},
+      {"S zero wants 0x80", kLow7Zero, 0x80, true},
+      {"S zero from a 7-bit line", kLow7Zero, 0x00, true},
+      {"S zero, 0x7F", kLow7Zero, 0x7F, false},
+      {"S zero, 0x01", kLow7Zero, 0x01, false},
+      {"sum 0x380 wants 0x80", kLow7ZeroHighBit, 0x80, true},
+      {"sum 0x380 from a 7-bit line", kLow7ZeroHighBit, 0x00, true},
+      {"S 127 wants 0x01", kLow7All, 0x01, true},
+      {"S 127, zero is no match", kLow7All, 0x00, false},
+      {"S 127, 0x81", kLow7All, 0x81, false},
+  };
+  for (const auto& c : cases) {
+    const std::string record = c.body + static_cast<char>(c.check);
+    EXPECT_EQ(RecordChecksumOk(Bytes(record)), c.ok) << c.name;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The display text.
+
+struct FormatCase {
+  const char* name;
+  std::string record;
+  std::int32_t model;
+  std::string text;  // UTF-8 here, Windows-1251 in the program
+};
+
+TEST(FormatContinuousRecord, BuildsTheLinesOfEachFlagAndModel) {
+  const std::vector<FormatCase> cases = {
+      {"worked record", kWorked, 1, " 0012.34 kg N\r\n 0005.00 kg T\r\n"},
+      {"worked record, model 2", kWorked, 2, " 0012.34 kg N\r\n 0005.00 kg T\r\n"},
+      {"gross, pounds", Record(0x30, 0x00, 0x00), 1, " 001234 lb B\r\n 000500 lb T\r\n"},
+      {"negative, all warnings", Record(0x30, 0x4E, 0x00), 1,
+       "-001234 lb B\r\n 000500 lb T\r\nПеревес Вес нестабильный Не обнулен при включении "},
+      {"overload", Record(0x30, 0x04, 0x00), 1, " 001234 lb B\r\n 000500 lb T\r\nПеревес "},
+      {"unstable", Record(0x30, 0x08, 0x00), 1,
+       " 001234 lb B\r\n 000500 lb T\r\nВес нестабильный "},
+      {"not zeroed", Record(0x30, 0x40, 0x00), 1,
+       " 001234 lb B\r\n 000500 lb T\r\nНе обнулен при включении "},
+      {"bits 5 and 7 are not examined", Record(0x30, 0xA0, 0x00), 1,
+       " 001234 lb B\r\n 000500 lb T\r\n"},
+      {"grams over pounds", Record(0x30, 0x00, 0x01), 1, " 001234 g B\r\n 000500 g T\r\n"},
+      {"grams over kilograms", Record(0x30, 0x11, 0xFF), 1, " 001234 g N\r\n 000500 g T\r\n"},
+      {"model 2 ignores the gram bit, kg", Record(0x30, 0x11, 0x01), 2,
+       " 001234 kg N\r\n 000500 kg T\r\n"},
+      {"model 2 ignores the gram bit, lb", Record(0x30, 0x01, 0x01), 2,
+       " 001234 lb N\r\n 000500 lb T\r\n"},
+      {"other status-C bits mean nothing", Record(0x30, 0x10, 0xFE), 1,
+       " 001234 kg B\r\n 000500 kg T\r\n"},
+      {"characters copied as they come", Record(0x35, 0x10, 0x00, "  1A.Z", "-00000"), 1,
+       "   1.A.Z kg B\r\n -00.000 kg T\r\n"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FormatContinuousRecord(Bytes(c.record), c.model), Utf8ToCp1251(c.text)) << c.name;
+  }
+}
+
+TEST(FormatContinuousRecord, PlacesThePointByCode) {
+  const char* const weights[8] = {"123456",  "123456",  "123456",  "12345.6",
+                                  "1234.56", "123.456", "12.3456", "1.23456"};
+  const char* const tares[8] = {"654321",  "654321",  "654321",  "65432.1",
+                                "6543.21", "654.321", "65.4321", "6.54321"};
+  for (unsigned code = 0; code < 8; ++code) {
+    // Bits 3 to 7 of status A are not part of the code.
+    for (std::uint8_t high : {0x00, 0x30, 0xF8}) {
+      const std::string record =
+          Record(static_cast<std::uint8_t>(high | code), 0x10, 0x00, "123456", "654321");
+      EXPECT_EQ(FormatContinuousRecord(Bytes(record), 1),
+                std::string(" ") + weights[code] + " kg B\r\n " + tares[code] + " kg T\r\n")
+          << "code " << code << " high " << int{high};
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// One polling step on the scripted line.
+
+class ContinuousStep : public LetterFixture {
+ protected:
+  void OpenModel(std::int32_t model, bool checksum) {
+    DeviceSettings.SettingsChkSum = checksum;
+    DeviceSettings.DataNeedSaveCont = true;
+    Open(model, kModeContinuous);
+  }
+  const std::string kWorkedText = " 0012.34 kg N\r\n 0005.00 kg T\r\n";
+};
+
+TEST_F(ContinuousStep, Model1ShowsStampsAndLogsTheRecordAndDropsTheRest) {
+  OpenModel(1, false);
+  // An 18-byte record with the checksum off: the 18th byte goes with the rest of the queue.
+  line->Arrive(WithCheck(kWorked) + WithCheck(Record(0x30, 0x00, 0x00)));
+  PollContinuousOutput(1, ui);
+  EXPECT_EQ(line->Pending(), "");
+  EXPECT_EQ(ui.memo, kWorkedText);
+  EXPECT_EQ(ui.readingTime, kStamp);
+  EXPECT_EQ(LogFile(), Block(kWorkedText));
+  EXPECT_TRUE(ui.messages.empty());
+  EXPECT_TRUE(ui.timerSwitches.empty());
+}
+
+TEST_F(ContinuousStep, Model1WithChecksumTakesEighteenBytesAndResetsTheCount) {
+  OpenModel(1, true);
+  ChecksumErrorCount = 8;
+  line->Arrive(WithCheck(kWorked) + "tail");
+  PollContinuousOutput(1, ui);
+  EXPECT_EQ(ChecksumErrorCount, 0);
+  EXPECT_EQ(ui.memo, kWorkedText);
+  EXPECT_EQ(line->Pending(), "");
+}
+
+TEST_F(ContinuousStep, ASevenBitScaleSendsZeroForEighty) {
+  OpenModel(1, true);
+  line->Arrive(kLow7Zero + '\0');
+  PollContinuousOutput(1, ui);
+  EXPECT_EQ(ChecksumErrorCount, 0);
+  EXPECT_EQ(ui.readingTime, kStamp);
+}
+
+TEST_F(ContinuousStep, TenthChecksumFailureIsShownOnceAndCountingStartsAgain) {
+  OpenModel(1, true);
+  std::string bad = kWorked + '\x1C';
+  std::string stream;
+  for (int i = 0; i < 12; ++i) stream += bad;
+  line->Arrive(stream);
+  for (int i = 1; i <= 9; ++i) {
+    PollContinuousOutput(1, ui);
+    EXPECT_EQ(ChecksumErrorCount, i);
+    // Below the limit the queue is left alone.
+    EXPECT_EQ(line->Pending().size(), (12u - i) * 18u);
+  }
+  EXPECT_TRUE(ui.messages.empty());
+  EXPECT_EQ(line->receivePurges, 1);  // the one of OpenPort
+  PollContinuousOutput(1, ui);
+  ASSERT_EQ(ui.messages, std::vector<std::string>{"Ошибка контрольной суммы"});
+  EXPECT_EQ(ui.timerOnAtMessage, std::vector<bool>{false});
+  EXPECT_EQ(ui.timerSwitches, (std::vector<bool>{false, true}));
+  EXPECT_EQ(ChecksumErrorCount, 0);
+  EXPECT_EQ(line->Pending(), "");
+  EXPECT_EQ(ui.memo, "previous");
+  EXPECT_EQ(ui.readingTime, "earlier");
+  EXPECT_EQ(LogFile(), "<none>");
+
+  // The eleventh starts a new run.
+  line->Arrive(bad);
+  PollContinuousOutput(1, ui);
+  EXPECT_EQ(ChecksumErrorCount, 1);
+  EXPECT_EQ(ui.messages.size(), 1u);
+}
+
+TEST_F(ContinuousStep, ChecksumComesBeforeTheStartByte) {
+  OpenModel(1, true);
+  // A read that starts inside a record fails the checksum. (A stream repeating one record
+  // would pass: the 18 bytes of a good record sum to 0 in seven bits, in any rotation.)
+  const std::string good = WithCheck(kWorked);
+  line->Arrive(good.substr(5) + WithCheck(Record(0x30, 0x00, 0x00)));
+  PollContinuousOutput(1, ui);
+  EXPECT_EQ(ChecksumErrorCount, 1);
+  EXPECT_EQ(ui.memo, "previous");
+
+  // A misaligned read that happens to satisfy the rule resets the count but is not shown.
+  line->ClearInput();
+  std::string shifted = "X" + kWorked.substr(1);
+  line->Arrive(WithCheck(shifted) + good);
+  PollContinuousOutput(1, ui);
+  EXPECT_EQ(ChecksumErrorCount, 0);
+  EXPECT_EQ(ui.memo, "previous");
+  EXPECT_EQ(ui.readingTime, "earlier");
+  EXPECT_EQ(line->Pending(), "");  // model 1 drops the queue before validating
+  EXPECT_EQ(LogFile(), "<none>");
+}
+
+TEST_F(ContinuousStep, Model2NeedsEighteenBytesAndNeverTestsTheCheck) {
+  OpenModel(2, true);  // the option means nothing for model 2
+  line->Arrive(kWorked + '\x77' + "more");
+  PollContinuousOutput(2, ui);
+  EXPECT_EQ(ui.memo, kWorkedText);
+  EXPECT_EQ(ChecksumErrorCount, 0);
+  EXPECT_EQ(line->Pending(), "");
+
+  // Seventeen bytes and then silence: nothing shown, the queue dropped.
+  ui.memo = "previous";
+  ui.readingTime = "earlier";
+  const int purges = line->receivePurges;
+  line->Arrive(kWorked);
+  line->ArriveAt(line->Now() + 1000, "late");
+  PollContinuousOutput(2, ui);
+  EXPECT_EQ(ui.memo, "previous");
+  EXPECT_EQ(ui.readingTime, "earlier");
+  EXPECT_EQ(line->receivePurges, purges + 1);
+}
+
+TEST_F(ContinuousStep, Model1ShortReadIsDroppedSilently) {
+  OpenModel(1, false);
+  line->Arrive(kWorked.substr(0, 16));
+  PollContinuousOutput(1, ui);
+  EXPECT_EQ(ui.memo, "previous");
+  EXPECT_EQ(ui.readingTime, "earlier");
+  EXPECT_TRUE(ui.messages.empty());
+  EXPECT_EQ(LogFile(), "<none>");
+}
+
+TEST_F(ContinuousStep, StreamWithoutStartByteShowsNothing) {
+  for (std::int32_t model : {1, 2}) {
+    OpenModel(model, false);
+    line->Arrive(std::string(200, 'A'));
+    for (int tick = 0; tick < 3; ++tick) {
+      PollContinuousOutput(model, ui);
+      line->Arrive(std::string(40, '5'));
+    }
+    EXPECT_EQ(ui.memo, "previous") << model;
+    EXPECT_EQ(ui.readingTime, "earlier") << model;
+    EXPECT_TRUE(ui.messages.empty()) << model;
+    EXPECT_EQ(LogFile(), "<none>") << model;
+    ClosePort();
+  }
+}
+
+TEST_F(ContinuousStep, StreamOfStartBytesOnlyNeverPassesTheChecksum) {
+  OpenModel(1, true);
+  for (int tick = 0; tick < 10; ++tick) {
+    line->Arrive(std::string(100, '\x02'));
+    PollContinuousOutput(1, ui);
+  }
+  EXPECT_EQ(ui.messages, std::vector<std::string>{"Ошибка контрольной суммы"});
+  EXPECT_EQ(ui.memo, "previous");
+  EXPECT_EQ(LogFile(), "<none>");
+}
+
+TEST_F(ContinuousStep, PortLostMidStreamIsShownWithTheTimerOff) {
+  OpenModel(1, false);
+  line->Arrive(kWorked);
+  PollContinuousOutput(1, ui);
+  ASSERT_EQ(ui.memo, kWorkedText);
+  line->Arrive(kWorked.substr(0, 9));
+  line->failRead = true;
+  const int purges = line->receivePurges;
+  PollContinuousOutput(1, ui);
+  EXPECT_EQ(ui.messages, std::vector<std::string>{"Ошибка чтения из порта COM3"});
+  EXPECT_EQ(ui.timerOnAtMessage, std::vector<bool>{false});
+  EXPECT_EQ(ui.timerSwitches, (std::vector<bool>{false, true}));
+  EXPECT_EQ(line->receivePurges, purges + 1);
+  EXPECT_EQ(ui.memo, kWorkedText);
+  EXPECT_EQ(LogFile(), Block(kWorkedText));
+}
+
+TEST_F(ContinuousStep, LogFailureIsCountedNotRaised) {
+  OpenModel(2, false);
+  WriteFileBytes(dir.File("plain"), "x");
+  DeviceSettings.DataFileName = dir.File("plain/results.txt");
+  line->Arrive(WithCheck(kWorked));
+  EXPECT_NO_THROW(PollContinuousOutput(2, ui));
+  EXPECT_EQ(ui.memo, kWorkedText);
+  EXPECT_EQ(FileErrorCount, 1);
+}
+
+TEST_F(ContinuousStep, NothingLoggedWithSavingOff) {
+  OpenModel(1, false);
+  DeviceSettings.DataNeedSaveCont = false;
+  line->Arrive(kWorked);
+  PollContinuousOutput(1, ui);
+  EXPECT_EQ(ui.memo, kWorkedText);
+  EXPECT_EQ(LogFile(), "<none>");
+}
+
+}  // namespace
+}  // namespace trevalo::test
