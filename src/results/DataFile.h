@@ -14,7 +14,8 @@ class DataFile {
 
   // Opens an existing file or creates it empty; false when neither works.
   bool OpenAlways(const std::string& path);
-  // Writes the bytes at the end of the file in one call; false when the write fails.
+  // Writes the bytes at the end of the file in one call (the rest of a short write follows);
+  // false when the whole record cannot be written.
   bool Append(const char* bytes, std::size_t length);
 
  private:

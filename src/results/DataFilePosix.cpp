@@ -28,12 +28,20 @@ bool DataFile::OpenAlways(const std::string& path) {
 
 bool DataFile::Append(const char* bytes, std::size_t length) {
   if (fd_ < 0) return false;
-  if (length == 0) return true;
-  ssize_t written;
-  do {
-    written = ::write(fd_, bytes, length);
-  } while (written < 0 && errno == EINTR);
-  return written >= 0;
+  // One write() carries the whole record. Should the kernel take only part of it (a full disk,
+  // a file size limit), the rest follows, and a record that cannot be finished is a failed
+  // write rather than a short record reported as written.
+  while (length > 0) {
+    const ssize_t written = ::write(fd_, bytes, length);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (written == 0) return false;
+    bytes += written;
+    length -= static_cast<std::size_t>(written);
+  }
+  return true;
 }
 
 }  // namespace trevalo

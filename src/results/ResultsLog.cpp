@@ -13,8 +13,12 @@ namespace trevalo {
 
 std::int32_t FileErrorCount = 0;
 
-std::string OpenFailedMessage() { return "Не удается открыть файл " + DeviceSettings.DataFileName; }
-std::string WriteFailedMessage() { return "Ошибка записи в файл " + DeviceSettings.DataFileName; }
+std::string OpenFailedMessage() {
+  return "Не удается открыть файл " + DeviceSettings.DataFileName;
+}
+std::string WriteFailedMessage() {
+  return "Ошибка записи в файл " + DeviceSettings.DataFileName;
+}
 
 AppendResult AppendDataRecord(const std::string& text) {
   // A zero byte ends the record.
@@ -38,7 +42,9 @@ void EnsureDataFile() {
   if (!file.OpenAlways(DeviceSettings.DataFileName)) throw EInOutError(OpenFailedMessage());
 }
 
-std::string RecordTime() { return FormatReadingTime(ReadingTime); }
+std::string RecordTime() {
+  return FormatReadingTime(ReadingTime);
+}
 
 std::string ValueLine(const std::string& weightText, const std::string& priceText,
                       const std::string& costText) {
@@ -49,7 +55,9 @@ std::string ValueLine(const std::string& wholeWeightText) {
   return RecordTime() + "\t" + wholeWeightText + "\r\n";
 }
 
-std::string TextBlock(const std::string& text) { return "\r\n" + RecordTime() + "\r\n" + text; }
+std::string TextBlock(const std::string& text) {
+  return "\r\n" + RecordTime() + "\r\n" + text;
+}
 
 void AppendRaised(const std::string& record) {
   switch (AppendDataRecord(record)) {
