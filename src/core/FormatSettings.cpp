@@ -14,8 +14,6 @@ FormatSettings& Format() {
   return settings;
 }
 
-namespace {
-// The separator between hours and minutes in a strftime-style time format.
 char TimeSeparatorOf(const char* format) {
   if (format == nullptr) return ':';
   if (std::strstr(format, "%T") != nullptr || std::strstr(format, "%R") != nullptr) return ':';
@@ -27,7 +25,6 @@ char TimeSeparatorOf(const char* format) {
   }
   return ':';
 }
-}  // namespace
 
 void LoadSystemFormatSettings() {
   const std::lconv* conv = std::localeconv();

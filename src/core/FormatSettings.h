@@ -15,4 +15,8 @@ FormatSettings& Format();
 // Reads LC_NUMERIC and LC_TIME of the process (setlocale(LC_ALL, "") must have run).
 void LoadSystemFormatSettings();
 
+// The separator after the hour in a strftime-style time format ("%H.%M.%S" gives '.'); ':'
+// when the format has none.
+char TimeSeparatorOf(const char* format);
+
 }  // namespace trevalo
