@@ -1,1 +1,144 @@
-// In progress.
+#include "protocols/Reading.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+
+#include "core/FormatSettings.h"
+#include "serial/Link.h"
+
+namespace trevalo {
+
+ReadingValues Reading;
+
+namespace {
+
+// Any printf-style conversion of a long double into a string of the length it needs.
+std::string PrintLong(const char* format, int precision, long double value) {
+  const int size = std::snprintf(nullptr, 0, format, precision, value);
+  if (size <= 0) return {};
+  std::string text(static_cast<std::size_t>(size) + 1, '\0');
+  std::snprintf(text.data(), text.size(), format, precision, value);
+  text.resize(static_cast<std::size_t>(size));
+  return text;
+}
+
+// Fixed point with the locale's separator, rounded half away from zero on the value as held.
+// printf rounds exact ties to even, so the digits are taken exactly (80 places cover every
+// value that can sit on a tie) and rounded here.
+std::string FixedText(long double value, int decimals) {
+  if (!std::isfinite(value)) return PrintLong("%.*Lf", decimals, value);
+  const bool negative = std::signbit(value);
+  std::string digits = PrintLong("%.*Lf", 80, std::fabs(value));
+  const std::size_t point = digits.find('.');
+  const bool roundUp = digits[point + 1 + static_cast<std::size_t>(decimals)] >= '5';
+  digits.resize(point + 1 + static_cast<std::size_t>(decimals));
+  if (roundUp) {
+    std::size_t i = digits.size();
+    for (;;) {
+      if (i == 0) {
+        digits.insert(digits.begin(), '1');
+        break;
+      }
+      --i;
+      if (digits[i] == '.') continue;
+      if (digits[i] != '9') {
+        ++digits[i];
+        break;
+      }
+      digits[i] = '0';
+    }
+  }
+  bool zero = true;
+  for (char& c : digits) {
+    if (c == '.') {
+      c = Format().decimalSeparator;
+    } else if (c != '0') {
+      zero = false;
+    }
+  }
+  return negative && !zero ? "-" + digits : digits;
+}
+
+int DigitValue(std::size_t at) {
+  return static_cast<int>(RxBuffer[at]) - 48;
+}
+
+// d0 / 100 + d1 / 10 + d2 + 10 d3 + 100 d4 + 1000 d5, summed left to right.
+long double MoneyField(std::size_t first) {
+  long double sum = static_cast<long double>(DigitValue(first)) / 100;
+  sum += static_cast<long double>(DigitValue(first + 1)) / 10;
+  sum += static_cast<long double>(DigitValue(first + 2));
+  sum += 10 * static_cast<long double>(DigitValue(first + 3));
+  sum += 100 * static_cast<long double>(DigitValue(first + 4));
+  sum += 1000 * static_cast<long double>(DigitValue(first + 5));
+  return sum;
+}
+
+}  // namespace
+
+std::string WeightText(long double value) {
+  return FixedText(value, 3);
+}
+
+std::string MoneyText(long double value) {
+  return FixedText(value, 2);
+}
+
+std::string WholeWeightText(long double value) {
+  if (!std::isfinite(value)) return PrintLong("%.*Lg", 15, value);
+  // Whole numbers below 15 digits print as such; anything else in the general form with an
+  // exponent written "E15"/"E-5".
+  if (value == std::truncl(value) && std::fabs(value) < 1e15L) {
+    if (value == 0) return "0";
+    return PrintLong("%.*Lf", 0, value);
+  }
+  std::string text = PrintLong("%.*Lg", 15, value);
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '.') {
+      out += Format().decimalSeparator;
+    } else if (c == 'e') {
+      out += 'E';
+      std::size_t j = i + 1;
+      if (text[j] == '-') out += '-';
+      if (text[j] == '-' || text[j] == '+') ++j;
+      while (j + 1 < text.size() && text[j] == '0') ++j;
+      out += text.substr(j);
+      break;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+void DecodeDigitRecord() {
+  long double weight = static_cast<long double>(DigitValue(0)) / 1000;
+  weight += static_cast<long double>(DigitValue(1)) / 100;
+  weight += static_cast<long double>(DigitValue(2)) / 10;
+  weight += static_cast<long double>(DigitValue(3));
+  weight += 10 * static_cast<long double>(DigitValue(4));
+  weight += 100 * static_cast<long double>(DigitValue(5));
+  Reading.Weight = weight;
+  Reading.Price = MoneyField(6);
+  Reading.Cost = MoneyField(12);
+}
+
+void DecodeWholeWeight() {
+  // Digit values lie in -48..207, so the sum stays well inside 32 bits.
+  std::int32_t weight = 0;
+  std::int32_t place = 1;
+  for (std::size_t i = 0; i < 6; ++i) {
+    weight += DigitValue(i) * place;
+    place *= 10;
+  }
+  Reading.Weight = static_cast<long double>(weight);
+}
+
+long double DecodeRecordPrice() {
+  return MoneyField(6);
+}
+
+}  // namespace trevalo
