@@ -25,7 +25,9 @@ SerialPortFactory& Factory() {
 constexpr std::uint32_t kQueueSize = 320;
 }  // namespace
 
-void SetSerialPortFactory(SerialPortFactory factory) { Factory() = std::move(factory); }
+void SetSerialPortFactory(SerialPortFactory factory) {
+  Factory() = std::move(factory);
+}
 
 std::unique_ptr<SerialPort> CreateSerialPort() {
   return Factory() ? Factory()() : CreatePlatformSerialPort();
@@ -69,6 +71,7 @@ void ClosePort() {
 
 void WritePort(std::uint32_t n) {
   std::uint32_t written = 0;
+  if (n > kBufferSize) n = kBufferSize;
   if (!PortHandle || !PortHandle->Write(TxBuffer, n, written)) {
     throw EInOutError(WriteErrorMessage());
   }

@@ -1,1 +1,301 @@
-// In progress.
+#include "serial/posix/PosixSerialPort.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <memory>
+#include <vector>
+
+#ifdef __linux__
+#include <linux/serial.h>
+#endif
+
+#include "serial/posix/DeviceMapping.h"
+#include "serial/posix/TermiosMapping.h"
+
+namespace trevalo {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Nanos = std::chrono::nanoseconds;
+
+constexpr std::size_t kChunk = 512;
+// Bytes a line query may take from the device ahead of the reads.
+constexpr std::size_t kQueueLimit = 64 * 1024;
+// Longest wait one time-out record can ask for (about 11.5 days); keeps the clock arithmetic
+// in range whatever the record holds.
+constexpr std::uint64_t kLongestWaitMs = 1'000'000'000;
+
+Clock::time_point After(Clock::time_point from, std::uint64_t ms) {
+  return from + std::chrono::milliseconds(std::min(ms, kLongestWaitMs));
+}
+
+// A poll() time-out covering the rest of the wait, rounded up to whole milliseconds.
+int PollMillis(Nanos remaining) {
+  const std::int64_t ns = std::max<std::int64_t>(remaining.count(), 0);
+  const std::int64_t ms = (ns + 999'999) / 1'000'000;
+  return static_cast<int>(std::clamp<std::int64_t>(ms, 1, INT_MAX));
+}
+
+}  // namespace
+
+std::unique_ptr<SerialPort> CreatePlatformSerialPort() {
+  return std::make_unique<PosixSerialPort>();
+}
+
+PosixSerialPort::~PosixSerialPort() {
+  Close();
+}
+
+bool PosixSerialPort::Open(const std::string& devicePath) {
+  return OpenDevice(MapDevicePath(devicePath));
+}
+
+bool PosixSerialPort::OpenDevice(const std::string& path) {
+  Close();
+  if (path.empty()) return false;
+  const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  // No sharing: the lock stops every other open of the device that takes it (root included),
+  // TIOCEXCL stops the opens of other programs that do not lock, root's excepted.
+  if (!::isatty(fd) || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    ::close(fd);
+    return false;
+  }
+  ::ioctl(fd, TIOCEXCL);
+  // DTR and RTS are held off; a pseudo-terminal has no modem lines and says ENOTTY.
+  int lines = TIOCM_DTR | TIOCM_RTS;
+  ::ioctl(fd, TIOCMBIC, &lines);
+  fd_ = fd;
+
+  // Raw from the start, at the speed the device has, so that even a line setting the device
+  // refuses later leaves no echo or line editing in the way.
+  termios current;
+  if (::tcgetattr(fd_, &current) == 0) {
+    if (auto raw = TermiosFor({9600, 8, 0, 0})) {
+      ::cfsetispeed(&*raw, ::cfgetispeed(&current));
+      ::cfsetospeed(&*raw, ::cfgetospeed(&current));
+      ::tcsetattr(fd_, TCSANOW, &*raw);
+    }
+  }
+  RefreshAttributes();
+  counters_ = ReadCounters();
+  return true;
+}
+
+void PosixSerialPort::Close() {
+  if (fd_ < 0) return;
+  // The exclusive flag outlives this descriptor while another one is open on the device.
+  ::ioctl(fd_, TIOCNXCL);
+  ::close(fd_);
+  fd_ = -1;
+  queue_.clear();
+  marks_.DropPartial();
+  marks_.TakeMarks();
+  counters_.reset();
+  marked_ = false;
+  parityEnabled_ = false;
+}
+
+void PosixSerialPort::RefreshAttributes() {
+  termios actual;
+  if (::tcgetattr(fd_, &actual) != 0) return;
+  marked_ = InputIsMarked(actual);
+  parityEnabled_ = (actual.c_cflag & PARENB) != 0;
+}
+
+std::optional<LineCounters> PosixSerialPort::ReadCounters() const {
+#if defined(__linux__) && defined(TIOCGICOUNT)
+  serial_icounter_struct icount{};
+  if (::ioctl(fd_, TIOCGICOUNT, &icount) != 0) return std::nullopt;
+  LineCounters counters;
+  counters.frame = static_cast<std::uint64_t>(icount.frame);
+  counters.parity = static_cast<std::uint64_t>(icount.parity);
+  counters.overrun =
+      static_cast<std::uint64_t>(icount.overrun) + static_cast<std::uint64_t>(icount.buf_overrun);
+  counters.brk = static_cast<std::uint64_t>(icount.brk);
+  return counters;
+#else
+  return std::nullopt;
+#endif
+}
+
+bool PosixSerialPort::SetCommState(const LineConfig& config) {
+  if (fd_ < 0) return false;
+  const auto wanted = TermiosFor(config);
+  if (!wanted) return false;
+  if (::tcsetattr(fd_, TCSANOW, &*wanted) != 0) return false;
+  termios actual;
+  if (::tcgetattr(fd_, &actual) != 0) return false;
+  marked_ = InputIsMarked(actual);
+  parityEnabled_ = (actual.c_cflag & PARENB) != 0;
+  // tcsetattr succeeds when any part took; only the read-back tells whether all of it did.
+  return SameLineSettings(*wanted, actual);
+}
+
+bool PosixSerialPort::SetCommTimeouts(const PortTimeouts& timeouts) {
+  if (fd_ < 0) return false;
+  timeouts_ = timeouts;
+  return true;
+}
+
+bool PosixSerialPort::Purge(bool receive, bool transmit) {
+  if (fd_ < 0) return false;
+  bool ok = true;
+  if (receive) {
+    ok = ::tcflush(fd_, TCIFLUSH) == 0;
+    queue_.clear();
+    marks_.DropPartial();
+  }
+  if (transmit) ok = ::tcflush(fd_, TCOFLUSH) == 0 && ok;
+  return ok;
+}
+
+// The kernel sizes its own queues.
+bool PosixSerialPort::SetupComm(std::uint32_t, std::uint32_t) {
+  return fd_ >= 0;
+}
+
+PosixSerialPort::Intake PosixSerialPort::TakeIn() {
+  std::uint8_t raw[kChunk];
+  const ssize_t k = ::read(fd_, raw, sizeof raw);
+  if (k > 0) {
+    const auto count = static_cast<std::size_t>(k);
+    if (marked_) {
+      std::vector<std::uint8_t> data;
+      data.reserve(count);
+      marks_.Feed(raw, count, data);
+      queue_.insert(queue_.end(), data.begin(), data.end());
+    } else {
+      queue_.insert(queue_.end(), raw, raw + count);
+    }
+    return Intake::kBytes;
+  }
+  if (k < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return Intake::kNone;
+  // End of file on a terminal in raw mode, or EIO: the device hung up.
+  return Intake::kHangUp;
+}
+
+bool PosixSerialPort::Drain() {
+  while (queue_.size() < kQueueLimit) {
+    const Intake intake = TakeIn();
+    if (intake == Intake::kNone) return true;
+    if (intake == Intake::kHangUp) return false;
+  }
+  return true;
+}
+
+bool PosixSerialPort::ClearCommError(std::uint32_t& errors, std::uint32_t& inQueue) {
+  if (fd_ < 0) return false;
+  // Taking the waiting input now gives the count of data bytes with the marks already
+  // stripped, and raises the flags of bad bytes before they are read, as the driver does.
+  const bool alive = Drain();
+  if (!alive && queue_.empty()) return false;
+  const auto now = ReadCounters();
+  errors = LineErrorFlags(marks_.TakeMarks(), parityEnabled_, counters_, now);
+  counters_ = now;
+  inQueue = static_cast<std::uint32_t>(std::min<std::size_t>(queue_.size(), UINT32_MAX));
+  return true;
+}
+
+bool PosixSerialPort::Read(std::uint8_t* dest, std::uint32_t n, std::uint32_t& got) {
+  got = 0;
+  if (fd_ < 0) return false;
+  if (n == 0) return true;
+
+  const auto start = Clock::now();
+  const bool totalUsed =
+      timeouts_.ReadTotalTimeoutMultiplier != 0 || timeouts_.ReadTotalTimeoutConstant != 0;
+  const auto totalEnd = After(start, std::uint64_t{timeouts_.ReadTotalTimeoutMultiplier} * n +
+                                         timeouts_.ReadTotalTimeoutConstant);
+  const std::uint32_t interval = timeouts_.ReadIntervalTimeout;
+  Clock::time_point lastByte{};
+
+  auto takeQueued = [&] {
+    std::uint32_t moved = 0;
+    while (got < n && !queue_.empty()) {
+      dest[got++] = queue_.front();
+      queue_.pop_front();
+      ++moved;
+    }
+    if (moved > 0) lastByte = Clock::now();
+  };
+
+  takeQueued();
+  for (;;) {
+    if (got == n) return true;
+    const auto now = Clock::now();
+    std::optional<Nanos> wait;
+    if (totalUsed) {
+      const Nanos left = totalEnd - now;
+      if (left <= Nanos::zero()) return true;
+      wait = left;
+    }
+    // The interval runs from the last byte, only once one has come, and ends when more than
+    // ReadIntervalTimeout ms have passed.
+    if (interval != 0 && got > 0) {
+      const Nanos left = After(lastByte, interval) - now;
+      if (left < Nanos::zero()) return true;
+      wait = wait ? std::min(*wait, left) : left;
+    }
+
+    pollfd p{fd_, POLLIN, 0};
+    const int rc = ::poll(&p, 1, wait ? PollMillis(*wait) : -1);
+    if (rc < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (rc == 0) continue;
+    if (p.revents & POLLIN) {
+      if (TakeIn() == Intake::kHangUp) return false;
+      takeQueued();
+    } else if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) {
+      return false;
+    }
+  }
+}
+
+bool PosixSerialPort::Write(const std::uint8_t* src, std::uint32_t n, std::uint32_t& written) {
+  written = 0;
+  if (fd_ < 0) return false;
+  const auto start = Clock::now();
+  const bool totalUsed =
+      timeouts_.WriteTotalTimeoutMultiplier != 0 || timeouts_.WriteTotalTimeoutConstant != 0;
+  const auto end = After(start, std::uint64_t{timeouts_.WriteTotalTimeoutMultiplier} * n +
+                                    timeouts_.WriteTotalTimeoutConstant);
+  while (written < n) {
+    const ssize_t k = ::write(fd_, src + written, n - written);
+    if (k > 0) {
+      written += static_cast<std::uint32_t>(k);
+      continue;
+    }
+    if (k < 0 && errno == EINTR) continue;
+    if (k < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return false;
+
+    // The output queue is full: wait for room until the write time-out. Running out of time
+    // is no failure; the caller sees the short count.
+    std::optional<Nanos> wait;
+    if (totalUsed) {
+      const Nanos left = end - Clock::now();
+      if (left <= Nanos::zero()) return true;
+      wait = left;
+    }
+    pollfd p{fd_, POLLOUT, 0};
+    const int rc = ::poll(&p, 1, wait ? PollMillis(*wait) : -1);
+    if (rc < 0 && errno != EINTR) return false;
+    if (rc > 0 && !(p.revents & POLLOUT) && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace trevalo

@@ -1,0 +1,56 @@
+#pragma once
+// The Linux backend: a terminal device in raw mode, taken for this process alone, with the
+// Windows time-out rules kept by poll() on the monotonic clock.
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+
+#include "serial/SerialPort.h"
+#include "serial/posix/LineErrorMarks.h"
+
+namespace trevalo {
+
+class PosixSerialPort : public SerialPort {
+ public:
+  PosixSerialPort() = default;
+  ~PosixSerialPort() override;
+  PosixSerialPort(const PosixSerialPort&) = delete;
+  PosixSerialPort& operator=(const PosixSerialPort&) = delete;
+
+  // Maps "//./COM<n>" to its device (DeviceMapping) and opens that.
+  bool Open(const std::string& devicePath) override;
+  // Opens a device by its own path: it must exist, be a terminal and not be held elsewhere.
+  bool OpenDevice(const std::string& path);
+  bool IsOpen() const override { return fd_ >= 0; }
+  void Close() override;
+  bool SetCommState(const LineConfig& config) override;
+  bool SetCommTimeouts(const PortTimeouts& timeouts) override;
+  bool Purge(bool receive, bool transmit) override;
+  bool SetupComm(std::uint32_t inQueue, std::uint32_t outQueue) override;
+  bool ClearCommError(std::uint32_t& errors, std::uint32_t& inQueue) override;
+  bool Read(std::uint8_t* dest, std::uint32_t n, std::uint32_t& got) override;
+  bool Write(const std::uint8_t* src, std::uint32_t n, std::uint32_t& written) override;
+
+  int Descriptor() const { return fd_; }
+
+ private:
+  enum class Intake { kBytes, kNone, kHangUp };
+  // One non-blocking read from the device, decoded into queue_.
+  Intake TakeIn();
+  // Everything the device holds now, into queue_; false when the device hung up.
+  bool Drain();
+  void RefreshAttributes();
+  std::optional<LineCounters> ReadCounters() const;
+
+  int fd_ = -1;
+  PortTimeouts timeouts_;
+  bool marked_ = false;
+  bool parityEnabled_ = false;
+  LineErrorMarks marks_;
+  // Received bytes already taken from the device and decoded, not yet read.
+  std::deque<std::uint8_t> queue_;
+  std::optional<LineCounters> counters_;
+};
+
+}  // namespace trevalo

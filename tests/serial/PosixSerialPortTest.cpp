@@ -1,0 +1,391 @@
+#include "serial/posix/PosixSerialPort.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "core/AppPaths.h"
+#include "core/Errors.h"
+#include "serial/Link.h"
+#include "serial/PseudoTerminal.h"
+#include "settings/DeviceSettings.h"
+#include "support/FakeUi.h"
+#include "support/TempDir.h"
+
+namespace trevalo {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+// Time-out bounds: a read never ends before its bound, and ends within this much after it
+// (the machine may be busy with other builds; the sanitizers slow everything down).
+constexpr milliseconds kLate{150};
+
+long long MillisSince(Clock::time_point t) {
+  return std::chrono::duration_cast<milliseconds>(Clock::now() - t).count();
+}
+
+std::string AsString(const std::uint8_t* p, std::uint32_t n) {
+  return std::string(reinterpret_cast<const char*>(p), n);
+}
+
+class PosixPortTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(port.OpenDevice(pty.Path())) << pty.Path(); }
+
+  // Waits until the port reports count bytes waiting (the pty hands bytes over asynchronously).
+  std::uint32_t WaitForWaiting(std::uint32_t count) {
+    std::uint32_t errors = 0, waiting = 0;
+    const auto end = Clock::now() + milliseconds(2000);
+    while (Clock::now() < end) {
+      if (!port.ClearCommError(errors, waiting)) return 0;
+      EXPECT_EQ(errors, 0u);
+      if (waiting >= count) break;
+      std::this_thread::sleep_for(milliseconds(2));
+    }
+    return waiting;
+  }
+
+  test::PseudoTerminal pty;
+  PosixSerialPort port;
+  std::uint8_t buffer[1024] = {};
+};
+
+TEST_F(PosixPortTest, WritePutsTheBytesOnTheLineUnchanged) {
+  ASSERT_TRUE(port.SetCommState({9600, 8, 0, 0}));
+  ASSERT_TRUE(port.SetCommTimeouts({5, 2, 100, 2, 100}));
+  const std::string bytes(
+      "\x00\x00\x02"
+      "123456\r\n\xFF\x11\x13\x03",
+      16);
+  std::uint32_t written = 0;
+  ASSERT_TRUE(port.Write(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                         static_cast<std::uint32_t>(bytes.size()), written));
+  EXPECT_EQ(written, bytes.size());
+  EXPECT_EQ(pty.Receive(bytes.size() + 1, milliseconds(300)), bytes);
+}
+
+TEST_F(PosixPortTest, EveryByteValueArrivesAsSent) {
+  ASSERT_TRUE(port.SetCommState({9600, 8, 0, 0}));
+  ASSERT_TRUE(port.SetCommTimeouts({50, 0, 2000, 0, 0}));
+  std::string all;
+  for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+  all += "\xFF\xFF";  // a doubled 0xFF from the scale stays two bytes
+  pty.Send(all);
+  std::uint32_t got = 0;
+  ASSERT_TRUE(port.Read(buffer, static_cast<std::uint32_t>(all.size()), got));
+  EXPECT_EQ(AsString(buffer, got), all);
+}
+
+TEST_F(PosixPortTest, ReadThatGetsAllItsBytesEndsAtOnce) {
+  ASSERT_TRUE(port.SetCommTimeouts({10, 4, 150, 4, 250}));
+  pty.Send("000123000456000789");
+  WaitForWaiting(18);
+  const auto start = Clock::now();
+  std::uint32_t got = 0;
+  ASSERT_TRUE(port.Read(buffer, 18, got));
+  EXPECT_EQ(got, 18u);
+  EXPECT_EQ(AsString(buffer, got), "000123000456000789");
+  EXPECT_LT(MillisSince(start), 100);
+
+  // Bytes that come in pieces, each within the interval, are all collected.
+  ASSERT_TRUE(port.SetCommTimeouts({100, 0, 3000, 0, 0}));
+  std::thread scale([this] {
+    for (const char* piece : {"AB", "CD", "EF"}) {
+      std::this_thread::sleep_for(milliseconds(15));
+      pty.Send(piece);
+    }
+  });
+  ASSERT_TRUE(port.Read(buffer, 6, got));
+  scale.join();
+  EXPECT_EQ(AsString(buffer, got), "ABCDEF");
+}
+
+TEST_F(PosixPortTest, ReadEndsOnTheIntervalAfterTheLastByte) {
+  const std::uint32_t interval = 40;
+  ASSERT_TRUE(port.SetCommTimeouts({interval, 0, 5000, 0, 0}));
+  Clock::time_point sent;
+  std::thread scale([&] {
+    // Later than the interval after the read began: the interval only runs once bytes came.
+    std::this_thread::sleep_for(milliseconds(120));
+    sent = Clock::now();
+    pty.Send("12345");
+  });
+  const auto start = Clock::now();
+  std::uint32_t got = 0;
+  ASSERT_TRUE(port.Read(buffer, 18, got));
+  const auto end = Clock::now();
+  scale.join();
+  EXPECT_EQ(AsString(buffer, got), "12345");
+  EXPECT_GE(end - sent, milliseconds(interval));
+  EXPECT_LE(end - sent, milliseconds(interval) + kLate);
+  EXPECT_GE(end - start, milliseconds(120 + interval));
+}
+
+TEST_F(PosixPortTest, ReadEndsOnTheTotalTimeout) {
+  // Nothing comes: 4 x 18 + 150 = 222 ms, the interval never starts.
+  ASSERT_TRUE(port.SetCommTimeouts({10, 4, 150, 4, 250}));
+  auto start = Clock::now();
+  std::uint32_t got = 99;
+  ASSERT_TRUE(port.Read(buffer, 18, got));
+  auto elapsed = Clock::now() - start;
+  EXPECT_EQ(got, 0u);
+  EXPECT_GE(elapsed, milliseconds(222));
+  EXPECT_LE(elapsed, milliseconds(222) + kLate);
+
+  // Bytes keep coming, closer together than the interval: 2 x 40 + 100 = 180 ms.
+  ASSERT_TRUE(port.SetCommTimeouts({100, 2, 100, 0, 0}));
+  std::atomic<bool> stop{false};
+  std::thread scale([&] {
+    while (!stop) {
+      pty.Send("x");
+      std::this_thread::sleep_for(milliseconds(10));
+    }
+  });
+  start = Clock::now();
+  const bool ok = port.Read(buffer, 40, got);
+  elapsed = Clock::now() - start;
+  stop = true;
+  scale.join();
+  EXPECT_TRUE(ok);
+  EXPECT_GT(got, 0u);
+  EXPECT_LT(got, 40u);
+  EXPECT_EQ(AsString(buffer, got), std::string(got, 'x'));
+  EXPECT_GE(elapsed, milliseconds(180));
+  EXPECT_LE(elapsed, milliseconds(180) + kLate);
+}
+
+TEST_F(PosixPortTest, BytesWaitingCountsDataBytes) {
+  ASSERT_TRUE(port.SetCommTimeouts({10, 4, 150, 4, 250}));
+  std::uint32_t errors = 1, waiting = 1;
+  ASSERT_TRUE(port.ClearCommError(errors, waiting));
+  EXPECT_EQ(errors, 0u);
+  EXPECT_EQ(waiting, 0u);
+
+  // The line discipline doubles the 0xFF; the count is of the bytes a read gets.
+  pty.Send(
+      "\x02"
+      "AB\xFF"
+      "CD\r");
+  EXPECT_EQ(WaitForWaiting(7), 7u);
+  std::uint32_t got = 0;
+  ASSERT_TRUE(port.Read(buffer, 3, got));
+  EXPECT_EQ(AsString(buffer, got),
+            "\x02"
+            "AB");
+  ASSERT_TRUE(port.ClearCommError(errors, waiting));
+  EXPECT_EQ(waiting, 4u);
+  ASSERT_TRUE(port.Read(buffer, 4, got));
+  EXPECT_EQ(AsString(buffer, got),
+            "\xFF"
+            "CD\r");
+  ASSERT_TRUE(port.ClearCommError(errors, waiting));
+  EXPECT_EQ(waiting, 0u);
+  EXPECT_EQ(errors, 0u) << "a pseudo-terminal reports no line errors";
+}
+
+TEST_F(PosixPortTest, PurgeDiscardsTheInputReceivedSoFar) {
+  ASSERT_TRUE(port.SetCommTimeouts({10, 0, 200, 0, 0}));
+  pty.Send("old reply");
+  ASSERT_EQ(WaitForWaiting(9), 9u);
+  // Part of it already read, part still waiting in the device.
+  std::uint32_t got = 0;
+  ASSERT_TRUE(port.Read(buffer, 2, got));
+  pty.Send("\xFF");
+  WaitForWaiting(8);
+  ASSERT_TRUE(port.Purge(true, false));
+
+  std::uint32_t errors = 0, waiting = 99;
+  ASSERT_TRUE(port.ClearCommError(errors, waiting));
+  EXPECT_EQ(waiting, 0u);
+  pty.Send("new");
+  ASSERT_TRUE(port.Read(buffer, 18, got));
+  EXPECT_EQ(AsString(buffer, got), "new");
+  EXPECT_TRUE(port.Purge(true, true));
+}
+
+TEST_F(PosixPortTest, TheLineTakesRawSettingsWithDtrAndRtsIrrelevant) {
+  ASSERT_TRUE(port.SetCommState({4800, 8, 0, 0}));
+  termios t;
+  ASSERT_EQ(tcgetattr(pty.Device(), &t), 0);
+  EXPECT_EQ(cfgetospeed(&t), speed_t{B4800});
+  EXPECT_EQ(t.c_cflag & CSIZE, tcflag_t{CS8});
+  EXPECT_EQ(t.c_lflag & (ICANON | ECHO | ISIG), 0u);
+  EXPECT_EQ(t.c_oflag & OPOST, 0u);
+  EXPECT_EQ(t.c_iflag & (INPCK | PARMRK | IXON), tcflag_t{INPCK | PARMRK});
+  EXPECT_EQ(t.c_cc[VMIN], 1);
+
+  // The pseudo-terminal forces 8 data bits and no parity; the read-back tells.
+  EXPECT_FALSE(port.SetCommState({4800, 7, 2, 0}));
+  EXPECT_FALSE(port.SetCommState({4800, 9, 0, 0}));
+  EXPECT_TRUE(port.SetupComm(320, 320));
+}
+
+TEST_F(PosixPortTest, ASecondOpenOfTheSamePortFails) {
+  PosixSerialPort second;
+  EXPECT_FALSE(second.OpenDevice(pty.Path()));
+  EXPECT_FALSE(second.IsOpen());
+
+  // Another process cannot take it either.
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    PosixSerialPort other;
+    _exit(other.OpenDevice(pty.Path()) ? 1 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the other process opened the port";
+
+  // Free again once closed.
+  port.Close();
+  EXPECT_TRUE(second.OpenDevice(pty.Path()));
+}
+
+TEST_F(PosixPortTest, OnlyAnExistingTerminalOpens) {
+  test::TempDir dir;
+  test::WriteFileBytes(dir.File("plain"), "not a terminal");
+  PosixSerialPort other;
+  EXPECT_FALSE(other.OpenDevice(dir.File("plain")));
+  EXPECT_FALSE(other.OpenDevice(dir.Path()));
+  EXPECT_FALSE(other.OpenDevice(dir.File("missing")));
+  EXPECT_FALSE(other.OpenDevice(""));
+  EXPECT_FALSE(other.IsOpen());
+  std::uint32_t got = 0, errors = 0, waiting = 0;
+  EXPECT_FALSE(other.Read(buffer, 1, got));
+  EXPECT_FALSE(other.Write(buffer, 1, got));
+  EXPECT_FALSE(other.ClearCommError(errors, waiting));
+  EXPECT_FALSE(other.Purge(true, true));
+  EXPECT_FALSE(other.SetCommState({9600, 8, 0, 0}));
+}
+
+TEST_F(PosixPortTest, AVanishedPortFailsReadsAndWritesAtOnce) {
+  ASSERT_TRUE(port.SetCommTimeouts({1000, 100, 5000, 100, 5000}));
+  pty.Send("AB");
+  ASSERT_EQ(WaitForWaiting(2), 2u);
+  pty.HangUp();
+
+  // What came before the hang-up can still be read.
+  std::uint32_t got = 0;
+  ASSERT_TRUE(port.Read(buffer, 2, got));
+  EXPECT_EQ(AsString(buffer, got), "AB");
+
+  auto start = Clock::now();
+  EXPECT_FALSE(port.Read(buffer, 18, got));
+  EXPECT_LT(MillisSince(start), 1000);
+  start = Clock::now();
+  std::uint32_t written = 0;
+  EXPECT_FALSE(port.Write(buffer, 3, written));
+  EXPECT_LT(MillisSince(start), 1000);
+  std::uint32_t errors = 0, waiting = 0;
+  EXPECT_FALSE(port.ClearCommError(errors, waiting));
+}
+
+// The link on the real backend, the port found through the Ports section.
+class LinkOnPseudoTerminal : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetDeviceSettings();
+    ResetLink();
+    SetExecutableDirectory(dir.Path());
+    test::WriteFileBytes(dir.File("Trevalo.ini"),
+                         "[Ports]\r\nCOM7=" + pty.Path() + "\r\nCOM8=" + dir.File("none") + "\r\n");
+    ModelIndex = 1;
+    DeviceSettings.SerialNum = 7;
+    DeviceSettings.SerialBaudRate = "CBR_2400";
+    DeviceSettings.SerialByteSize = 8;
+    DeviceSettings.SerialParity = "NOPARITY";
+    DeviceSettings.SerialStopBits = "ONESTOPBIT";
+  }
+  void TearDown() override {
+    ResetLink();
+    ResetDeviceSettings();
+    SetExecutableDirectory("./");
+  }
+
+  test::TempDir dir;
+  test::PseudoTerminal pty;
+  test::FakeUi ui;
+};
+
+TEST_F(LinkOnPseudoTerminal, OpensTheMappedPortAndTalks) {
+  OpenPort(ui);
+  ASSERT_TRUE(PortHandle && PortHandle->IsOpen());
+  termios t;
+  ASSERT_EQ(tcgetattr(pty.Device(), &t), 0);
+  EXPECT_EQ(cfgetispeed(&t), speed_t{B2400});
+  EXPECT_TRUE(ui.timerEnabled);
+
+  TxBuffer[0] = 'P';
+  WritePort(1);
+  EXPECT_EQ(pty.Receive(1), "P");
+
+  pty.Send("report");
+  std::uint32_t got = 0;
+  const auto end = Clock::now() + milliseconds(2000);
+  while (BytesWaiting < 6 && Clock::now() < end) {
+    ASSERT_TRUE(QueryLineStatus());
+    std::this_thread::sleep_for(milliseconds(2));
+  }
+  EXPECT_EQ(LineErrors, 0u);
+  ASSERT_EQ(BytesWaiting, 6u);
+  ASSERT_TRUE(ReadPort(RxBuffer, BytesWaiting, got));
+  EXPECT_EQ(AsString(RxBuffer, got), "report");
+
+  pty.Send("stale");
+  std::this_thread::sleep_for(milliseconds(20));
+  PurgeInput();
+  ASSERT_TRUE(QueryLineStatus());
+  EXPECT_EQ(BytesWaiting, 0u);
+
+  // Held by the link: opening it again fails, and the open message names the port.
+  try {
+    OpenPort(ui);
+    FAIL() << "second open succeeded";
+  } catch (const EInOutError& e) {
+    EXPECT_STREQ(e.what(), "Ошибка инициализации порта COM7");
+  }
+}
+
+TEST_F(LinkOnPseudoTerminal, APortThatDoesNotExistRaisesTheOpenMessage) {
+  DeviceSettings.SerialNum = 8;  // mapped to a path that does not exist
+  ModelIndex = 0;
+  try {
+    OpenPort(ui);
+    FAIL() << "no error raised";
+  } catch (const EInOutError& e) {
+    EXPECT_STREQ(e.what(), "Ошибка инициализации порта COM8");
+  }
+  EXPECT_EQ(DeviceSettings.SerialBaudRate, "CBR_2400");
+  EXPECT_TRUE(ui.timerSwitches.empty());
+  EXPECT_EQ(PortLineConfig, LineConfig{});
+}
+
+TEST_F(LinkOnPseudoTerminal, AVanishedPortGivesTheLinksMessages) {
+  OpenPort(ui);
+  pty.HangUp();
+  TxBuffer[0] = 'T';
+  const auto start = Clock::now();
+  try {
+    WritePort(1);
+    FAIL() << "no error raised";
+  } catch (const EInOutError& e) {
+    EXPECT_STREQ(e.what(), "Ошибка записи в порт COM7");
+  }
+  std::uint32_t got = 0;
+  EXPECT_FALSE(ReadPort(RxBuffer, 18, got));
+  EXPECT_EQ(ReadErrorMessage(), "Ошибка чтения из порта COM7");
+  EXPECT_FALSE(QueryLineStatus());
+  EXPECT_EQ(BytesWaiting, 0u);
+  EXPECT_LT(MillisSince(start), 1000);
+  ClosePort();
+}
+
+}  // namespace
+}  // namespace trevalo
