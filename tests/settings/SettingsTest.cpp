@@ -435,7 +435,7 @@ TEST_F(SettingsTest, GarbageFileLoadsEachKeyByItsRule) {
   EXPECT_EQ(DeviceSettings.SerialParity, std::string(2047, 'P'));
 }
 
-TEST_F(SettingsTest, WriteFailureNamesTheFileAndLeavesItWhole) {
+TEST_F(SettingsTest, WriteFailureRaisesWithTheFullPath) {
   WriteFileBytes(dir_.File("plain"), "x");
   SetExecutableDirectory(dir_.File("plain/sub/"));
   LoadSettings(-1, host_);  // reading never fails
