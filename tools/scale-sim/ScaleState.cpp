@@ -1,0 +1,85 @@
+#include "ScaleState.h"
+
+#include <sstream>
+
+namespace scalesim {
+
+ScaleState DefaultState(int model) {
+  ScaleState s;
+  s.model = model;
+  s.gross = 1234 * kAmountOne / 1000;
+  s.price = 1234 * kAmountOne / 100;
+  switch (model) {
+    case 1:
+    case 2:
+      // The program's own defaults for these models: 9600 7E2, request mode.
+      s.line = {9600, 7, 'E', 2};
+      s.mode = OutputMode::Request;
+      break;
+    case 4:
+      s.line = {9600, 8, 'N', 1};
+      s.mode = OutputMode::Request;
+      break;
+    case 3:
+    case 5:
+      // The program reads these by polling, so they talk on their own.
+      s.line = {4800, 8, 'E', 1};
+      s.mode = OutputMode::Continuous;
+      break;
+    default:
+      s.line = {4800, 8, 'E', 1};
+      s.mode = OutputMode::Request;
+      break;
+  }
+  if (model == 5) {
+    s.unit = Unit::Gram;
+    s.gross = 1234 * kAmountOne;
+    s.pointCode = 2;
+  }
+  return s;
+}
+
+bool ModelHasContinuousOutput(int model) {
+  return model != 4;
+}
+
+const char* UnitName(Unit unit) {
+  switch (unit) {
+    case Unit::Pound:
+      return "lb";
+    case Unit::Gram:
+      return "g";
+    default:
+      return "kg";
+  }
+}
+
+const char* ModeName(OutputMode mode) {
+  switch (mode) {
+    case OutputMode::Continuous:
+      return "continuous";
+    case OutputMode::Pauseless:
+      return "pauseless";
+    default:
+      return "request";
+  }
+}
+
+int BitsPerCharacter(const LineSettings& line) {
+  return 1 + line.dataBits + (line.parity == 'N' ? 0 : 1) + line.stopBits;
+}
+
+std::string StatusLine(const ScaleState& s) {
+  std::ostringstream out;
+  const char* onOff[] = {"off", "on"};
+  out << "model=" << s.model << " power=" << onOff[s.powered] << " mode=" << ModeName(s.mode)
+      << " gross=" << FormatAmount(s.gross, 3) << " tare=" << FormatAmount(s.tare, 3)
+      << " net=" << FormatAmount(s.Net(), 3) << " price=" << FormatAmount(s.price, 2)
+      << " unit=" << UnitName(s.unit) << " point=" << s.pointCode
+      << " unstable=" << onOff[s.unstable] << " overload=" << onOff[s.overload]
+      << " not-zeroed=" << onOff[s.notZeroed] << " checksum=" << onOff[s.checksum]
+      << " bits=" << s.line.dataBits << " rate=" << s.rate << " delay=" << s.replyDelayMs;
+  return out.str();
+}
+
+}  // namespace scalesim
