@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 
 #include "core/FormatSettings.h"
 #include "serial/Link.h"
@@ -23,13 +24,31 @@ std::string PrintLong(const char* format, int precision, long double value) {
   return text;
 }
 
-// Fixed point with the locale's separator, rounded half away from zero on the value as held.
-// printf rounds exact ties to even, so the digits are taken exactly (80 places cover every
-// value that can sit on a tie) and rounded here.
+// The value's decimal digits at 15 significant digits, in fixed notation ("2.67500000000000").
+// Taking the digits there first means a typed 2,675, held in binary just below 2.675, still
+// reads as the tie the user typed.
+std::string SignificantDigits(long double magnitude) {
+  const std::string sci = PrintLong("%.*Le", 14, magnitude);  // d.dddddddddddddde+XX
+  const std::size_t e = sci.find('e');
+  const std::string mantissa = sci.substr(0, 1) + sci.substr(2, e - 2);
+  const int wholeDigits = std::atoi(sci.c_str() + e + 1) + 1;
+  const int count = static_cast<int>(mantissa.size());
+  if (wholeDigits <= 0)
+    return "0." + std::string(static_cast<std::size_t>(-wholeDigits), '0') + mantissa;
+  if (wholeDigits >= count) {
+    return mantissa + std::string(static_cast<std::size_t>(wholeDigits - count), '0') + ".0";
+  }
+  return mantissa.substr(0, static_cast<std::size_t>(wholeDigits)) + "." +
+         mantissa.substr(static_cast<std::size_t>(wholeDigits));
+}
+
+// Fixed point with the locale's separator, taken to the nearest at the last digit shown
+// (ties away from zero; printf would round exact ties to even).
 std::string FixedText(long double value, int decimals) {
   if (!std::isfinite(value)) return PrintLong("%.*Lf", decimals, value);
   const bool negative = std::signbit(value);
-  std::string digits = PrintLong("%.*Lf", 80, std::fabs(value));
+  std::string digits = SignificantDigits(std::fabs(value));
+  digits += std::string(static_cast<std::size_t>(decimals) + 1, '0');
   const std::size_t point = digits.find('.');
   const bool roundUp = digits[point + 1 + static_cast<std::size_t>(decimals)] >= '5';
   digits.resize(point + 1 + static_cast<std::size_t>(decimals));

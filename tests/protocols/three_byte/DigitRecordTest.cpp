@@ -101,8 +101,10 @@ TEST_F(DigitRecordTest, TextsUnderCommaAndPointSeparators) {
       {0.0625L, "0,063", "0,06", "0,0625"},  // exact tie at the third decimal: away
       {0.125L, "0,125", "0,13", "0,125"},    // exact tie at the second decimal: away
       {-0.125L, "-0,125", "-0,13", "-0,125"},
-      // Near ties go by the value as held: 2.675L lies below 2.675, 1.0005L above 1.0005.
-      {2.675L, "2,675", "2,67", "2,675"},
+      // Values are taken at 15 significant digits before rounding, so 2.675L, held just
+      // below 2.675, still rounds as the tie it was typed as.
+      {2.675L, "2,675", "2,68", "2,675"},
+      {2.67499999999L, "2,675", "2,67", "2,67499999999"},
       {1.0005L, "1,001", "1,00", "1,0005"},
       {0.9996L, "1,000", "1,00", "0,9996"},  // the carry runs into the whole part
       {99.9999L, "100,000", "100,00", "99,9999"},
