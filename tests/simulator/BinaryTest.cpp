@@ -202,18 +202,21 @@ TEST(ScaleSimBinary, ContinuousRecordsArriveAtTheConfiguredRate) {
   port.Read(18, 1000);  // the first record, sent when the simulator starts
   port.Purge();
   const auto start = Clock::now();
-  const std::string stream = port.Read(18 * 10, 3000);
+  // Ten whole records after the first start byte; the purge may have cut one.
+  const std::string stream = port.Read(18 * 10 + 17, 3000);
   const auto elapsed = MsSince(start);
-  ASSERT_EQ(stream.size(), 180u);
+  ASSERT_EQ(stream.size(), 18u * 10 + 17);
+  const std::size_t first = stream.find('\x02');
+  ASSERT_LE(first, 17u);
   // Ten records at 20 a second: at least 9 periods of 50 ms.
   EXPECT_GE(elapsed, 9 * 50 - 5);
-  EXPECT_LT(elapsed, 2000);
+  EXPECT_LT(elapsed, 2500);
   const std::string record =
       "\x02\x34\x31\x20"
       "001234"
       "000500"
       "\r\x1D";
-  for (std::size_t at = 0; at < stream.size(); at += 18) {
+  for (std::size_t at = first; at + 18 <= first + 180; at += 18) {
     EXPECT_EQ(stream.substr(at, 18), record) << at;
   }
 }

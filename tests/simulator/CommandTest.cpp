@@ -12,14 +12,14 @@ Amount A(const char* text) {
   return *ParseAmount(text);
 }
 
-class CommandTest : public ::testing::Test {
+class SimCommandTest : public ::testing::Test {
  protected:
   std::string Run(const std::string& line) { return ExecuteCommand(scale, line, 0).text; }
   Scale scale{DefaultState(1)};
   ScaleState& s = scale.State();
 };
 
-TEST_F(CommandTest, SettersChangeTheStateAndSayWhatItNowHolds) {
+TEST_F(SimCommandTest, SettersChangeTheStateAndSayWhatItNowHolds) {
   EXPECT_EQ(Run("weight 2,5"), "ok: weight 2.500");
   EXPECT_EQ(s.gross, A("2.5"));
   EXPECT_EQ(Run("tare"), "ok: tare 2.500");
@@ -47,7 +47,7 @@ TEST_F(CommandTest, SettersChangeTheStateAndSayWhatItNowHolds) {
   EXPECT_FALSE(s.powered);
 }
 
-TEST_F(CommandTest, ModeAndRateRestartContinuousOutput) {
+TEST_F(SimCommandTest, ModeAndRateRestartContinuousOutput) {
   s.line.dataBits = 8;
   EXPECT_EQ(Run("rate 5"), "ok: rate 5");
   EXPECT_EQ(Run("mode continuous"), "ok: mode continuous");
@@ -59,7 +59,7 @@ TEST_F(CommandTest, ModeAndRateRestartContinuousOutput) {
   EXPECT_EQ(scale.NextDueMs(), -1);
 }
 
-TEST_F(CommandTest, BadInputIsRefusedAndChangesNothing) {
+TEST_F(SimCommandTest, BadInputIsRefusedAndChangesNothing) {
   const std::string before = StatusLine(s);
   const char* refused[] = {
       "weight",     "weight abc",        "weight 1.234567", "price -1",  "price 10000",
@@ -73,7 +73,7 @@ TEST_F(CommandTest, BadInputIsRefusedAndChangesNothing) {
   EXPECT_EQ(scale.TakeOutput(), "");
 }
 
-TEST_F(CommandTest, SendersPutBytesOnTheLine) {
+TEST_F(SimCommandTest, SendersPutBytesOnTheLine) {
   s.line.dataBits = 8;
   EXPECT_EQ(Run("report"), "ok: report sent");
   EXPECT_EQ(scale.TakeOutput(), scale.Report());
@@ -90,7 +90,7 @@ TEST_F(CommandTest, SendersPutBytesOnTheLine) {
   EXPECT_EQ(scale.TakeOutput(), "");
 }
 
-TEST_F(CommandTest, StatusHelpAndQuit) {
+TEST_F(SimCommandTest, StatusHelpAndQuit) {
   Run("weight 3");
   const std::string status = Run("status");
   EXPECT_EQ(status.rfind("ok: model=1 power=on mode=request gross=3.000 ", 0), 0u) << status;
@@ -102,7 +102,7 @@ TEST_F(CommandTest, StatusHelpAndQuit) {
   EXPECT_EQ(quit.text, "ok: quit");
 }
 
-TEST(Commands, ModelFourStaysInRequestMode) {
+TEST(SimCommands, ModelFourStaysInRequestMode) {
   Scale scale{DefaultState(4)};
   EXPECT_EQ(ExecuteCommand(scale, "mode continuous", 0).text,
             "error: model 4 only answers requests");

@@ -13,7 +13,7 @@ Amount A(const char* text) {
   return *ParseAmount(text);
 }
 
-TEST(DigitRecord, WorkedExampleOfWeightPriceAndCost) {
+TEST(SimDigitRecord, WorkedExampleOfWeightPriceAndCost) {
   // 0.125 kg at 12.34 costs 1.5425, sent as 1.54; each field least significant digit first.
   EXPECT_EQ(EncodeDigitRecord(A("0.125"), A("12.34")),
             "521000"
@@ -21,7 +21,7 @@ TEST(DigitRecord, WorkedExampleOfWeightPriceAndCost) {
             "451000");
 }
 
-TEST(DigitRecord, CostRoundsToTheHundredthAndFieldsClamp) {
+TEST(SimDigitRecord, CostRoundsToTheHundredthAndFieldsClamp) {
   struct Case {
     const char* weight;
     const char* price;
@@ -54,13 +54,13 @@ TEST(DigitRecord, CostRoundsToTheHundredthAndFieldsClamp) {
   }
 }
 
-TEST(DigitRecord, ModelFiveCarriesTheWholeWeightFirst) {
+TEST(SimDigitRecord, ModelFiveCarriesTheWholeWeightFirst) {
   EXPECT_EQ(EncodeWholeWeightRecord(A("1234")), "432100" + std::string(12, '0'));
   EXPECT_EQ(EncodeWholeWeightRecord(A("1234.5")).substr(0, 6), "532100");
   EXPECT_EQ(EncodeWholeWeightRecord(A("0")).size(), 18u);
 }
 
-TEST(DigitCommands, PriceFrameOfTwelveFiftySetsTheUnitPrice) {
+TEST(SimDigitCommands, PriceFrameOfTwelveFiftySetsTheUnitPrice) {
   DigitCommandParser parser;
   const auto commands =
       parser.Feed(std::string("\0\0\x02"
@@ -71,7 +71,7 @@ TEST(DigitCommands, PriceFrameOfTwelveFiftySetsTheUnitPrice) {
   EXPECT_EQ(commands[0].price, A("12.50"));
 }
 
-TEST(DigitCommands, FramesSplitAcrossReadsAndNoiseBetweenThem) {
+TEST(SimDigitCommands, FramesSplitAcrossReadsAndNoiseBetweenThem) {
   DigitCommandParser parser;
   const std::string stream = std::string(
       "\x41\0\0\x01\0\0\x02"
@@ -89,7 +89,7 @@ TEST(DigitCommands, FramesSplitAcrossReadsAndNoiseBetweenThem) {
   EXPECT_EQ(parser.Skipped(), 1u);
 }
 
-TEST(DigitCommands, PriceFrameCutShortDoesNotSwallowTheNextRequest) {
+TEST(SimDigitCommands, PriceFrameCutShortDoesNotSwallowTheNextRequest) {
   DigitCommandParser parser;
   // Two price digits, then a data request: the frame is not a price, the request still counts.
   const auto commands =
@@ -109,7 +109,7 @@ ScaleState WildcatState(const char* gross, const char* tare) {
   return s;
 }
 
-TEST(StatusRecord, WorkedExampleAndItsCheckCharacter) {
+TEST(SimStatusRecord, WorkedExampleAndItsCheckCharacter) {
   const std::string expected =
       "\x02\x34\x31\x20"
       "001234"
@@ -120,14 +120,14 @@ TEST(StatusRecord, WorkedExampleAndItsCheckCharacter) {
   EXPECT_EQ(EncodeStatusRecord(s, true), expected + "\x1D");
 }
 
-TEST(StatusRecord, CheckCharacterIs0x80WhenTheLowSevenBitsAreZero) {
+TEST(SimStatusRecord, CheckCharacterIs0x80WhenTheLowSevenBitsAreZero) {
   // 0x02 + 0x7E = 0x80: low 7 bits 0.
   EXPECT_EQ(CheckCharacter(std::string("\x02\x7E") + std::string(15, '\0')), 0x80);
   // The sum wraps at 8 bits: 16 x 0x10 + 0x01 = 0x101 -> 0x01 -> 127.
   EXPECT_EQ(CheckCharacter(std::string(16, '\x10') + "\x01"), 127);
 }
 
-TEST(StatusRecord, FlagsUnitsAndSign) {
+TEST(SimStatusRecord, FlagsUnitsAndSign) {
   ScaleState s = WildcatState("2", "3");  // net -1
   s.overload = s.unstable = s.notZeroed = true;
   s.unit = Unit::Pound;
@@ -145,7 +145,7 @@ TEST(StatusRecord, FlagsUnitsAndSign) {
   EXPECT_EQ(r[3], 0x21);
 }
 
-TEST(StatusRecord, PointCodePlacesTheDigits) {
+TEST(SimStatusRecord, PointCodePlacesTheDigits) {
   struct Case {
     int point;
     const char* weight;
@@ -161,7 +161,7 @@ TEST(StatusRecord, PointCodePlacesTheDigits) {
   }
 }
 
-TEST(Report, EachModelFramesItsReport) {
+TEST(SimReport, EachModelFramesItsReport) {
   ScaleState s = WildcatState("17.34", "5");
   const std::string lines =
       "GROSS       17.34 kg\r\n"

@@ -13,7 +13,7 @@ Amount A(const char* text) {
   return *ParseAmount(text);
 }
 
-TEST(Options, EachModelStartsOnItsOwnLineAndMode) {
+TEST(SimOptions, EachModelStartsOnItsOwnLineAndMode) {
   struct Case {
     int model;
     int baud, bits;
@@ -39,7 +39,7 @@ TEST(Options, EachModelStartsOnItsOwnLineAndMode) {
   }
 }
 
-TEST(Options, EveryOptionReachesTheState) {
+TEST(SimOptions, EveryOptionReachesTheState) {
   Options o;
   // --model given last still sets the defaults that the others then change.
   ASSERT_EQ(ParseOptions({"--weight",
@@ -105,7 +105,7 @@ TEST(Options, EveryOptionReachesTheState) {
   EXPECT_EQ(p.state.mode, OutputMode::Pauseless);
 }
 
-TEST(Options, RefusesWhatItCannotPlay) {
+TEST(SimOptions, RefusesWhatItCannotPlay) {
   const std::vector<std::vector<std::string>> refused = {
       {"--model", "6"},     {"--model"},         {"--weight", "x"},
       {"--unit", "oz"},     {"--mode", "burst"}, {"--model", "4", "--mode", "continuous"},
@@ -118,7 +118,7 @@ TEST(Options, RefusesWhatItCannotPlay) {
   }
 }
 
-TEST(Options, HelpNamesEveryOptionAndCommand) {
+TEST(SimOptions, HelpNamesEveryOptionAndCommand) {
   const std::string help = HelpText();
   for (const char* name :
        {"--model",       "--device",      "--baud",     "--data-bits",  "--parity",

@@ -22,7 +22,7 @@ Scale MakeScale(int model, OutputMode mode) {
   return Scale(s);
 }
 
-TEST(DigitScale, AnswersRequestsAndFollowsTareAndPrice) {
+TEST(SimDigitScale, AnswersRequestsAndFollowsTareAndPrice) {
   Scale scale = MakeScale(0, OutputMode::Request);
   scale.State().gross = A("0.5");
   scale.Advance(0);
@@ -54,14 +54,14 @@ TEST(DigitScale, AnswersRequestsAndFollowsTareAndPrice) {
             "651000");  // net 0.125 x 12.5 = 1.5625
 }
 
-TEST(DigitScale, ModelFiveAnswersWithTheWholeWeight) {
+TEST(SimDigitScale, ModelFiveAnswersWithTheWholeWeight) {
   Scale scale = MakeScale(5, OutputMode::Request);
   scale.State().gross = A("1234");
   scale.Receive(kRequest, 0);
   EXPECT_EQ(scale.TakeOutput(), "432100" + std::string(12, '0'));
 }
 
-TEST(DigitScale, ReplyDelayHoldsTheAnswerBack) {
+TEST(SimDigitScale, ReplyDelayHoldsTheAnswerBack) {
   Scale scale = MakeScale(0, OutputMode::Request);
   scale.State().replyDelayMs = 50;
   scale.Receive(kRequest, 1000);
@@ -72,7 +72,7 @@ TEST(DigitScale, ReplyDelayHoldsTheAnswerBack) {
   EXPECT_EQ(scale.TakeOutput().size(), 18u);
 }
 
-TEST(PowerOff, AnswersNothingAndSendsNothing) {
+TEST(SimPowerOff, AnswersNothingAndSendsNothing) {
   for (int model : {0, 1, 3}) {
     Scale scale = MakeScale(model, OutputMode::Continuous);
     scale.State().powered = false;
@@ -92,7 +92,7 @@ TEST(PowerOff, AnswersNothingAndSendsNothing) {
   }
 }
 
-TEST(LetterScale, WildcatActsOnItsLetters) {
+TEST(SimLetterScale, WildcatActsOnItsLetters) {
   Scale scale = MakeScale(1, OutputMode::Request);
   ScaleState& s = scale.State();
   s.gross = A("17.34");
@@ -110,7 +110,7 @@ TEST(LetterScale, WildcatActsOnItsLetters) {
   EXPECT_EQ(scale.TakeOutput(), EncodeReport(s));
 }
 
-TEST(LetterScale, TigerEAnswersOnlyPAndKingbirdNothing) {
+TEST(SimLetterScale, TigerEAnswersOnlyPAndKingbirdNothing) {
   Scale tigerE = MakeScale(4, OutputMode::Request);
   tigerE.Receive("TCZ", 0);
   EXPECT_EQ(tigerE.State().tare, 0);
@@ -127,7 +127,7 @@ TEST(LetterScale, TigerEAnswersOnlyPAndKingbirdNothing) {
   EXPECT_EQ(kingbird.TakeOutput(), kingbird.Report());
 }
 
-TEST(ContinuousOutput, OneRecordPerPeriodAtTheConfiguredRate) {
+TEST(SimContinuousOutput, OneRecordPerPeriodAtTheConfiguredRate) {
   Scale scale = MakeScale(1, OutputMode::Continuous);
   scale.State().rate = 20;
   scale.RestartOutput(0);
@@ -146,13 +146,13 @@ TEST(ContinuousOutput, OneRecordPerPeriodAtTheConfiguredRate) {
   EXPECT_EQ(scale.Record().size(), 17u);
 }
 
-TEST(ContinuousOutput, ModelTwoAlwaysSendsEighteenBytes) {
+TEST(SimContinuousOutput, ModelTwoAlwaysSendsEighteenBytes) {
   Scale scale = MakeScale(2, OutputMode::Continuous);
   scale.State().checksum = false;
   EXPECT_EQ(scale.Record().size(), 18u);
 }
 
-TEST(ContinuousOutput, PauselessStreamFollowsTheLinePace) {
+TEST(SimContinuousOutput, PauselessStreamFollowsTheLinePace) {
   // 4800 baud, 8E1: 11 bits a character, 436 characters a second.
   Scale scale = MakeScale(3, OutputMode::Pauseless);
   scale.RestartOutput(0);
@@ -172,7 +172,7 @@ TEST(ContinuousOutput, PauselessStreamFollowsTheLinePace) {
   EXPECT_EQ(scale.TakeOutput(), "");
 }
 
-TEST(SevenBitLine, EveryByteLosesBitSeven) {
+TEST(SimSevenBitLine, EveryByteLosesBitSeven) {
   ScaleState s = DefaultState(1);
   s.line.dataBits = 7;
   // 999.980 kg: the bytes sum to 0x300, low 7 bits 0, so the check character is 0x80.
@@ -193,7 +193,7 @@ TEST(SevenBitLine, EveryByteLosesBitSeven) {
   }
 }
 
-TEST(Injections, CorruptAndShortRecords) {
+TEST(SimInjections, CorruptAndShortRecords) {
   Scale wildcat = MakeScale(1, OutputMode::Request);
   EXPECT_EQ(wildcat.SendCorrupt(), "");
   std::string bad = wildcat.TakeOutput();
