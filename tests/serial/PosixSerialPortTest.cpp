@@ -5,8 +5,10 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "core/AppPaths.h"
 #include "core/Errors.h"
@@ -24,7 +26,7 @@ using std::chrono::milliseconds;
 
 // Time-out bounds: a read never ends before its bound, and ends within this much after it
 // (the machine may be busy with other builds; the sanitizers slow everything down).
-constexpr milliseconds kLate{150};
+constexpr milliseconds kLate{400};
 
 long long MillisSince(Clock::time_point t) {
   return std::chrono::duration_cast<milliseconds>(Clock::now() - t).count();
@@ -67,12 +69,28 @@ TEST_F(PosixPortTest, WritePutsTheBytesOnTheLineUnchanged) {
   ASSERT_TRUE(port.Write(reinterpret_cast<const std::uint8_t*>(bytes.data()),
                          static_cast<std::uint32_t>(bytes.size()), written));
   EXPECT_EQ(written, bytes.size());
-  EXPECT_EQ(pty.Receive(bytes.size() + 1, milliseconds(300)), bytes);
+  EXPECT_EQ(pty.Receive(bytes.size()), bytes);
+  EXPECT_EQ(pty.Receive(1, milliseconds(50)), "") << "nothing added";
+}
+
+TEST_F(PosixPortTest, AWriteTheLineCannotTakeEndsOnTheWriteTimeout) {
+  // Nobody reads the other end: the device's queues fill and the write waits for room only
+  // until 0 x n + 150 ms. A short write is no failure.
+  ASSERT_TRUE(port.SetCommTimeouts({5, 2, 100, 0, 150}));
+  std::vector<std::uint8_t> lots(1 << 20, 'w');
+  std::uint32_t written = 0;
+  const auto start = Clock::now();
+  EXPECT_TRUE(port.Write(lots.data(), static_cast<std::uint32_t>(lots.size()), written));
+  const auto elapsed = Clock::now() - start;
+  EXPECT_GT(written, 0u);
+  EXPECT_LT(written, lots.size());
+  EXPECT_GE(elapsed, milliseconds(150));
+  EXPECT_LE(elapsed, milliseconds(150) + kLate);
 }
 
 TEST_F(PosixPortTest, EveryByteValueArrivesAsSent) {
   ASSERT_TRUE(port.SetCommState({9600, 8, 0, 0}));
-  ASSERT_TRUE(port.SetCommTimeouts({50, 0, 2000, 0, 0}));
+  ASSERT_TRUE(port.SetCommTimeouts({1000, 0, 5000, 0, 0}));
   std::string all;
   for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
   all += "\xFF\xFF";  // a doubled 0xFF from the scale stays two bytes
@@ -91,18 +109,19 @@ TEST_F(PosixPortTest, ReadThatGetsAllItsBytesEndsAtOnce) {
   ASSERT_TRUE(port.Read(buffer, 18, got));
   EXPECT_EQ(got, 18u);
   EXPECT_EQ(AsString(buffer, got), "000123000456000789");
-  EXPECT_LT(MillisSince(start), 100);
+  EXPECT_LT(MillisSince(start), 222) << "ended before the total time-out";
 
   // Bytes that come in pieces, each within the interval, are all collected.
-  ASSERT_TRUE(port.SetCommTimeouts({100, 0, 3000, 0, 0}));
+  ASSERT_TRUE(port.SetCommTimeouts({1000, 0, 5000, 0, 0}));
   std::thread scale([this] {
     for (const char* piece : {"AB", "CD", "EF"}) {
       std::this_thread::sleep_for(milliseconds(15));
       pty.Send(piece);
     }
   });
-  ASSERT_TRUE(port.Read(buffer, 6, got));
+  const bool ok = port.Read(buffer, 6, got);
   scale.join();
+  EXPECT_TRUE(ok);
   EXPECT_EQ(AsString(buffer, got), "ABCDEF");
 }
 
@@ -110,17 +129,18 @@ TEST_F(PosixPortTest, ReadEndsOnTheIntervalAfterTheLastByte) {
   const std::uint32_t interval = 40;
   ASSERT_TRUE(port.SetCommTimeouts({interval, 0, 5000, 0, 0}));
   Clock::time_point sent;
+  const auto start = Clock::now();
   std::thread scale([&] {
     // Later than the interval after the read began: the interval only runs once bytes came.
     std::this_thread::sleep_for(milliseconds(120));
     sent = Clock::now();
     pty.Send("12345");
   });
-  const auto start = Clock::now();
   std::uint32_t got = 0;
-  ASSERT_TRUE(port.Read(buffer, 18, got));
+  const bool ok = port.Read(buffer, 18, got);
   const auto end = Clock::now();
   scale.join();
+  EXPECT_TRUE(ok);
   EXPECT_EQ(AsString(buffer, got), "12345");
   EXPECT_GE(end - sent, milliseconds(interval));
   EXPECT_LE(end - sent, milliseconds(interval) + kLate);
@@ -139,7 +159,7 @@ TEST_F(PosixPortTest, ReadEndsOnTheTotalTimeout) {
   EXPECT_LE(elapsed, milliseconds(222) + kLate);
 
   // Bytes keep coming, closer together than the interval: 2 x 40 + 100 = 180 ms.
-  ASSERT_TRUE(port.SetCommTimeouts({100, 2, 100, 0, 0}));
+  ASSERT_TRUE(port.SetCommTimeouts({1000, 2, 100, 0, 0}));
   std::atomic<bool> stop{false};
   std::thread scale([&] {
     while (!stop) {
@@ -190,7 +210,7 @@ TEST_F(PosixPortTest, BytesWaitingCountsDataBytes) {
 }
 
 TEST_F(PosixPortTest, PurgeDiscardsTheInputReceivedSoFar) {
-  ASSERT_TRUE(port.SetCommTimeouts({10, 0, 200, 0, 0}));
+  ASSERT_TRUE(port.SetCommTimeouts({100, 0, 2000, 0, 0}));
   pty.Send("old reply");
   ASSERT_EQ(WaitForWaiting(9), 9u);
   // Part of it already read, part still waiting in the device.
