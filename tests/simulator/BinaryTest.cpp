@@ -252,6 +252,21 @@ TEST(ScaleSimBinary, SurvivesTheProgramClosingAndReopeningThePort) {
   }
 }
 
+TEST(ScaleSimBinary, WhatNobodyReadWhileThePortWasClosedIsLost) {
+  Simulator sim({"--model", "0", "--weight", "0.5"});
+  const std::string path = sim.ReadLine();
+  // Far more than the pseudo-terminal holds, with the port closed.
+  for (int i = 0; i < 150; ++i)
+    ASSERT_EQ(sim.Command("garbage 1000"), "ok: garbage 1000 bytes sent");
+  Port port(path);  // flushes what the terminal held, as the program's open does
+  ASSERT_TRUE(port.IsOpen());
+  port.Write(kRequest);
+  EXPECT_EQ(port.Read(18, 2000),
+            "005000"
+            "432100"
+            "716000");
+}
+
 TEST(ScaleSimBinary, KeepsServingAfterInputEndsAndStopsOnSigterm) {
   Simulator sim({"--model", "0"});
   Port port(sim.ReadLine());

@@ -21,10 +21,6 @@
 namespace scalesim {
 namespace {
 
-// Bytes kept for a reader that does not read (the program has the port closed); beyond this
-// they are dropped, as a line with nobody listening loses them.
-constexpr std::size_t kMaxOutbox = 64 * 1024;
-
 std::string Errno(const char* what) {
   return std::string(what) + ": " + std::strerror(errno);
 }
@@ -120,20 +116,17 @@ std::string Transport::ReadAvailable() {
 }
 
 void Transport::Write(const std::string& bytes) {
-  outbox_ += bytes;
-  Flush();
-  if (outbox_.size() > kMaxOutbox) outbox_.erase(0, outbox_.size() - kMaxOutbox);
-}
-
-void Transport::Flush() {
-  while (!outbox_.empty()) {
-    const ssize_t n = ::write(fd_, outbox_.data(), outbox_.size());
+  std::size_t sent = 0;
+  while (sent < bytes.size()) {
+    const ssize_t n = ::write(fd_, bytes.data() + sent, bytes.size() - sent);
     if (n > 0) {
-      outbox_.erase(0, static_cast<std::size_t>(n));
+      sent += static_cast<std::size_t>(n);
     } else if (n < 0 && errno == EINTR) {
       continue;
     } else {
-      if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) outbox_.clear();
+      // The line takes no more: nobody reads it (the program has the port closed). Bytes kept
+      // back would reach the program after it reopens and show it stale readings, so they are
+      // lost here, as on a real line with nobody listening.
       return;
     }
   }

@@ -25,10 +25,8 @@ class Transport {
 
   // What has arrived, without waiting; empty when nothing has.
   std::string ReadAvailable();
-  // Sends what the line takes now and keeps the rest for Flush.
+  // Sends what the line takes now; the rest is lost.
   void Write(const std::string& bytes);
-  void Flush();
-  bool HasPendingOutput() const { return !outbox_.empty(); }
   // Housekeeping between polls (see the pseudo-terminal notes in Transport.cpp).
   void Maintain();
 
@@ -39,7 +37,6 @@ class Transport {
   // Pseudo-terminal only: a descriptor of the slave side held open by the simulator itself.
   int heldSlave_ = -1;
   std::string path_;
-  std::string outbox_;
 };
 
 }  // namespace scalesim

@@ -106,7 +106,6 @@ int main(int argc, char** argv) {
     if (const std::int64_t due = scale.NextDueMs(); due >= 0) {
       waitMs = std::max<std::int64_t>(0, std::min(waitMs, due - now));
     }
-    if (line->HasPendingOutput()) waitMs = std::min<std::int64_t>(waitMs, 10);
     pollfd fds[2] = {{line->Fd(), POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
     const timespec timeout{static_cast<time_t>(waitMs / 1000),
                            static_cast<long>(waitMs % 1000) * 1000000L};
@@ -142,6 +141,8 @@ int main(int argc, char** argv) {
         stdinBuffer.erase(0, end + 1);
         if (!command.empty() && command.back() == '\r') command.pop_back();
         const CommandResult result = ExecuteCommand(scale, command, NowMs());
+        // On the line before the acknowledgement, so "ok" tells a script the bytes are out.
+        line->Write(scale.TakeOutput());
         if (!result.text.empty()) PrintLine(result.text);
         quit = result.quit;
       }
@@ -149,6 +150,5 @@ int main(int argc, char** argv) {
     line->Write(scale.TakeOutput());
     logEvents();
   }
-  line->Flush();
   return 0;
 }
