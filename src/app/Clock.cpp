@@ -1,0 +1,70 @@
+#include "app/Clock.h"
+
+#include <QEventLoop>
+#include <QObject>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+
+namespace trevalo {
+namespace {
+std::uint32_t tickOffset = 0;
+
+std::function<LocalTime()>& LocalClock() {
+  static std::function<LocalTime()> clock;
+  return clock;
+}
+}  // namespace
+
+std::uint32_t TickCount() {
+  const auto sinceStart = std::chrono::steady_clock::now().time_since_epoch();
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(sinceStart).count();
+  return static_cast<std::uint32_t>(ms) + tickOffset;
+}
+
+void SetTickOffset(std::uint32_t offset) {
+  tickOffset = offset;
+}
+
+LocalTime LocalNow() {
+  if (LocalClock()) return LocalClock()();
+  const std::time_t now = std::time(nullptr);
+  std::tm parts{};
+#ifdef _WIN32
+  localtime_s(&parts, &now);
+#else
+  localtime_r(&now, &parts);
+#endif
+  LocalTime time;
+  time.year = parts.tm_year + 1900;
+  time.month = parts.tm_mon + 1;
+  time.day = parts.tm_mday;
+  time.hour = parts.tm_hour;
+  time.minute = parts.tm_min;
+  time.second = parts.tm_sec;
+  return time;
+}
+
+void SetLocalClock(std::function<LocalTime()> clock) {
+  LocalClock() = std::move(clock);
+}
+
+void DelayMs(std::uint32_t ms) {
+  const std::uint32_t start = TickCount();
+  std::uint32_t now = TickCount();
+  // Unsigned differences stay right across the wrap of the tick count.
+  while (now - start < ms) {
+    const std::uint32_t remaining = ms - (now - start);
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    timer.start(static_cast<int>(std::min<std::uint32_t>(remaining, 0x7FFFFFFF)));
+    loop.exec();
+    now = TickCount();
+  }
+}
+
+}  // namespace trevalo

@@ -1,0 +1,31 @@
+#pragma once
+// How raised errors reach the user: every entry point from Qt's event loop (handlers, ticks,
+// start-up, shutdown) runs inside RunGuarded, so no exception ever crosses into Qt.
+#include <functional>
+#include <string>
+
+class QWidget;
+
+namespace trevalo {
+
+inline constexpr const char* kApplicationTitle = "Trevalo1401";
+
+// Receives the final text of each error box. The default opens a modal QMessageBox captioned
+// with the application title, with the error icon and an OK button.
+using MessageSink = std::function<void(const std::string& utf8Text)>;
+// Tests record the texts instead of opening boxes; an empty sink restores the modal box.
+void SetMessageSink(MessageSink sink);
+
+// The owner of the boxes while it is visible; nullptr before the window is shown.
+void SetMessageOwner(QWidget* owner);
+
+// Once the program is being stopped by a signal no box may hold it up: texts go to stderr.
+void SetShuttingDown(bool shuttingDown);
+
+// Shows text (the full-stop rule applied here) in the error box.
+void ShowErrorBox(const std::string& text);
+
+// Runs step; an AppError or any other std::exception ends it and is shown in the error box.
+void RunGuarded(const std::function<void()>& step);
+
+}  // namespace trevalo

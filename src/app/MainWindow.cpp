@@ -1,0 +1,439 @@
+#include "app/MainWindow.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFont>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFrame>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QTabWidget>
+#include <QTimer>
+#include <algorithm>
+
+#include "app/Clock.h"
+#include "app/ErrorBox.h"
+#include "core/Cp1251.h"
+
+namespace trevalo {
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+// The typing limit of an edit field, as a Windows edit control has it: what the user types or
+// pastes is held to the limit, but a text that the program sets is never cut (QLineEdit's own
+// limit would cut it), and while such a text is longer the user may shorten it, not lengthen it.
+void LimitTyping(QLineEdit* edit, int limit) {
+  edit->setMaxLength(limit);
+  edit->setProperty("typingLimit", limit);
+  QObject::connect(edit, &QLineEdit::textChanged, edit, [edit, limit] {
+    const int allowed = std::max(limit, static_cast<int>(edit->text().size()));
+    if (edit->maxLength() > allowed) {
+      const int cursor = edit->cursorPosition();
+      edit->setMaxLength(allowed);
+      edit->setCursorPosition(cursor);
+    }
+  });
+}
+
+QFont DesignFont() {
+  QFont font(QStringLiteral("MS Sans Serif"));
+  font.setPixelSize(11);  // 8 point at 96 dots per inch
+  if (QFontInfo(font).family() != QStringLiteral("MS Sans Serif")) {
+    font.setFamilies({QFontDatabase::systemFont(QFontDatabase::GeneralFont).family()});
+    font.setStyleHint(QFont::SansSerif);
+  }
+  return font;
+}
+
+QFrame* Bevel(QWidget* parent, int left, int top, int width, int height) {
+  auto* frame = new QFrame(parent);
+  frame->setFrameShape(QFrame::Box);
+  frame->setFrameShadow(QFrame::Sunken);
+  frame->setGeometry(left, top, width, height);
+  frame->setAttribute(Qt::WA_TransparentForMouseEvents);
+  return frame;
+}
+
+QLabel* Label(QWidget* parent, const char* text, int left, int top) {
+  auto* label = new QLabel(QString::fromUtf8(text), parent);
+  label->move(left, top);
+  label->adjustSize();
+  return label;
+}
+
+QLabel* CentredLabel(QWidget* parent, const char* text, int left, int top, int width, int height) {
+  auto* label = new QLabel(QString::fromUtf8(text), parent);
+  label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+  label->setGeometry(left, top, width, height);
+  return label;
+}
+
+QPushButton* Button(QWidget* parent, const char* text, int left, int top, int width, int height) {
+  auto* button = new QPushButton(QString::fromUtf8(text), parent);
+  button->setAutoDefault(false);
+  button->setGeometry(left, top, width, height);
+  return button;
+}
+
+QLineEdit* Edit(QWidget* parent, const char* text, int left, int top, int width, int height) {
+  auto* edit = new QLineEdit(QString::fromUtf8(text), parent);
+  edit->setGeometry(left, top, width, height);
+  return edit;
+}
+
+QComboBox* PickList(QWidget* parent, std::initializer_list<const char*> items, int left, int top,
+                    int width, int height) {
+  auto* list = new QComboBox(parent);
+  list->setEditable(false);
+  for (const char* item : items) list->addItem(QString::fromUtf8(item));
+  list->setCurrentIndex(-1);
+  list->setGeometry(left, top, width, height);
+  return list;
+}
+
+QCheckBox* CheckBox(QWidget* parent, const char* text, int left, int top, int width, int height) {
+  auto* box = new QCheckBox(QString::fromUtf8(text), parent);
+  box->setGeometry(left, top, width, height);
+  return box;
+}
+
+// "Description|*.ext|..." into Qt's "Description (*.ext);;...".
+QString QtNameFilters(const QString& filter) {
+  const QStringList parts = filter.split(QLatin1Char('|'));
+  QStringList filters;
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+    const QString& description = parts[i];
+    const QString patterns = QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' '));
+    if (description.contains(QLatin1Char('(') + patterns + QLatin1Char(')'))) {
+      filters << description;
+    } else {
+      filters << description + QStringLiteral(" (") + patterns + QLatin1Char(')');
+    }
+  }
+  return filters.join(QStringLiteral(";;"));
+}
+
+}  // namespace
+
+void SetProgramText(QLineEdit* edit, const QString& text) {
+  const int limit = edit->property("typingLimit").toInt();
+  const int allowed = std::max(limit, static_cast<int>(text.size()));
+  // Raised before the text is set, so that nothing is cut; lowered again once it is set.
+  if (limit > 0 && edit->maxLength() < allowed) edit->setMaxLength(allowed);
+  edit->setText(text);
+}
+
+bool TSaveDialog::Execute(QWidget* owner) {
+  QFileDialog dialog(owner);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setDefaultSuffix(DefaultExt);
+  dialog.setNameFilter(QtNameFilters(Filter));
+  dialog.setOption(QFileDialog::DontConfirmOverwrite);
+  if (!FileName.isEmpty()) dialog.selectFile(FileName);
+  if (dialog.exec() != QDialog::Accepted) return false;
+  const QStringList chosen = dialog.selectedFiles();
+  if (chosen.isEmpty()) return false;
+  FileName = chosen.first();
+  return true;
+}
+
+TForm1::TForm1(QWidget* parent) : QWidget(parent) {
+  Form1 = this;
+  setWindowTitle(QString::fromUtf8(kApplicationTitle));
+  setFont(DesignFont());
+  QPalette colours = palette();
+  colours.setColor(QPalette::Window, colours.color(QPalette::Button));
+  setPalette(colours);
+  setAutoFillBackground(true);
+  resize(kClientWidth, kClientHeight);
+  CreateControls();
+  ConnectHandlers();
+}
+
+TForm1::~TForm1() {
+  if (Form1 == this) Form1 = nullptr;
+}
+
+void TForm1::CreateControls() {
+  PageControl1 = new QTabWidget(this);
+  PageControl1->setGeometry(8, 8, 321, 473);
+  TabSheet1 = new QWidget;
+  TabSheet2 = new QWidget;
+  TabSheet3 = new QWidget;
+  PageControl1->addTab(TabSheet1, QString::fromUtf8("Весы"));
+  PageControl1->addTab(TabSheet2, QString::fromUtf8("Настройки"));
+  PageControl1->addTab(TabSheet3, QString::fromUtf8("COM порт"));
+  PageControl1->setCurrentIndex(0);
+
+  // The scale page. Frames first, so that they lie under the controls they surround.
+  QWidget* page = TabSheet1;
+  Bevel1 = Bevel(page, 8, 16, 297, 41);
+  Bevel2 = Bevel(page, 8, 72, 297, 217);
+  Bevel3 = Bevel(page, 8, 304, 297, 129);
+  Label10 = Label(page, "Модель весов:", 16, 32);
+  cmbModel = PickList(page,
+                      {"Mettler Toledo Tiger 15", "Mettler Toledo Wildcat",
+                       "Mettler Toledo Kingbird", "ICS NT", "Mettler Toledo Tiger E", "ICS AW"},
+                      104, 24, 193, 21);
+  Button3 = Button(page, "CMD1", 24, 84, 121, 25);
+  Button1 = Button(page, "CMD2", 24, 124, 121, 25);
+  Button4 = Button(page, "CMD3", 24, 164, 121, 25);
+  Button5 = Button(page, "CMD4", 24, 204, 121, 25);
+  Memo1 = new QPlainTextEdit(page);
+  Memo1->setGeometry(24, 84, 265, 65);
+  Memo1->setReadOnly(true);
+  Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  Memo1->hide();
+  Label1 = Label(page, "Масса:", 180, 96);
+  Edit1 = Edit(page, "0,000", 224, 88, 41, 21);
+  Edit1->setReadOnly(true);
+  Label2 = Label(page, "кг.", 272, 96);
+  Label3 = Label(page, "Цена:", 186, 136);
+  Edit2 = Edit(page, "0,00", 224, 128, 41, 21);
+  LimitTyping(Edit2, 7);
+  Label6 = Label(page, "грн.", 272, 136);
+  Label5 = Label(page, "Стоимость:", 158, 176);
+  Edit3 = Edit(page, "0,00", 224, 168, 41, 21);
+  Edit3->setReadOnly(true);
+  Label4 = Label(page, "грн.", 272, 176);
+  Label12 = Label(page, "Дата последнего запроса:", 24, 256);
+  Edit4 = Edit(page, "", 184, 248, 81, 21);
+  chkSaveToFileReq = CheckBox(page, "Сохранять в файл в режиме по запросу", 40, 312, 225, 17);
+  chkSaveToFileCont = CheckBox(page, "Сохранять в файл в непрерывном режиме", 40, 336, 241, 17);
+  EditFname = Edit(page, "", 16, 360, 257, 21);
+  LimitTyping(EditFname, 999);
+  btnFileSelect = Button(page, "...", 278, 360, 21, 21);
+  Button2 = Button(page, "Показать результаты", 16, 392, 281, 25);
+  QWidget* order[] = {Button3, Button4,  Button1,          Edit1,         Edit2,
+                      Edit3,   cmbModel, chkSaveToFileReq, btnFileSelect, EditFname,
+                      Edit4,   Button2,  Button5,          Memo1,         chkSaveToFileCont};
+  for (std::size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
+
+  // The settings page.
+  page = TabSheet2;
+  GroupBox1 = new QGroupBox(QString::fromUtf8("Режим вывода:"), page);
+  GroupBox1->setGeometry(8, 16, 297, 81);
+  RadioButton1 = new QRadioButton(QString::fromUtf8("По запросу"), GroupBox1);
+  RadioButton1->setGeometry(16, 24, 97, 17);
+  RadioButton1->setChecked(true);
+  RadioButton2 = new QRadioButton(QString::fromUtf8("Непреывный"), GroupBox1);
+  RadioButton2->setGeometry(16, 48, 89, 17);
+  CheckBox1 = CheckBox(GroupBox1, "Символ контрольной суммы", 120, 32, 169, 25);
+  Label17 = CentredLabel(page, "Для выбранной модели весов ", 8, 160, 297, 17);
+  Label18 = CentredLabel(page, "настройки отсутствуют", 8, 176, 297, 17);
+
+  // The port page.
+  page = TabSheet3;
+  Bevel4 = Bevel(page, 8, 16, 297, 185);
+  Label11 = Label(page, "Выбор порта:", 64, 40);
+  cmbCOM = PickList(page, {}, 144, 32, 145, 21);
+  for (int n = 1; n <= 32; ++n) cmbCOM->addItem(QStringLiteral("COM%1").arg(n));
+  cmbCOM->setCurrentIndex(-1);
+  Label13 = Label(page, "Скорость (бит/с):", 48, 72);
+  cmbBaudRate = PickList(page, {"1200", "2400", "4800", "9600"}, 144, 64, 145, 21);
+  Label14 = Label(page, "Биты данных:", 64, 104);
+  cmbByteSize = PickList(page, {"7", "8"}, 144, 96, 145, 21);
+  Label15 = Label(page, "Стоповые биты:", 56, 136);
+  cmbStop = PickList(page, {"1", "2"}, 144, 128, 145, 21);
+  Label16 = Label(page, "Четность:", 88, 168);
+  cmbParity = PickList(page, {"Нет", "Чет", "Нечет"}, 144, 160, 145, 21);
+
+  Timer1 = new QTimer(this);
+  Timer1->setInterval(100);
+}
+
+void TForm1::Dispatch(const std::function<void()>& handler) {
+  if (programChange_ == 0) {
+    RunGuarded(handler);
+    return;
+  }
+  // Set off by a change the program made: the error belongs to the code that made it, as if
+  // the handler had been called from there.
+  try {
+    handler();
+  } catch (...) {
+    if (!pendingError_) pendingError_ = std::current_exception();
+  }
+}
+
+void TForm1::ProgramChange(const std::function<void()>& change) {
+  ++programChange_;
+  change();
+  --programChange_;
+  if (pendingError_) {
+    std::exception_ptr error = pendingError_;
+    pendingError_ = nullptr;
+    std::rethrow_exception(error);
+  }
+}
+
+void TForm1::ConnectHandlers() {
+  auto guarded = [this](void (TForm1::*handler)()) {
+    return [this, handler] { Dispatch([this, handler] { (this->*handler)(); }); };
+  };
+  auto guardedPick = [this](void (TForm1::*handler)(int)) {
+    return [this, handler](int position) {
+      Dispatch([this, handler, position] { (this->*handler)(position); });
+    };
+  };
+  // Lists: only the user's pick runs a handler, never a selection made by the program.
+  connect(cmbModel, &QComboBox::activated, this, guardedPick(&TForm1::cmbModelChange));
+  connect(cmbCOM, &QComboBox::activated, this, guardedPick(&TForm1::cmbCOMChange));
+  connect(cmbBaudRate, &QComboBox::activated, this, guardedPick(&TForm1::cmbBaudRateChange));
+  connect(cmbByteSize, &QComboBox::activated, this, guardedPick(&TForm1::cmbByteSizeChange));
+  connect(cmbStop, &QComboBox::activated, this, guardedPick(&TForm1::cmbStopChange));
+  connect(cmbParity, &QComboBox::activated, this, guardedPick(&TForm1::cmbParityChange));
+  // Check boxes: every change of state, by the user or the program.
+  connect(CheckBox1, &QCheckBox::toggled, this, guarded(&TForm1::CheckBox1Click));
+  connect(chkSaveToFileReq, &QCheckBox::toggled, this, guarded(&TForm1::chkSaveToFileReqClick));
+  connect(chkSaveToFileCont, &QCheckBox::toggled, this, guarded(&TForm1::chkSaveToFileContClick));
+  // Radio buttons: becoming checked, by the user or the program; unchecking runs nothing.
+  auto onChecked = [this](void (TForm1::*handler)()) {
+    return [this, handler](bool checked) {
+      if (checked) Dispatch([this, handler] { (this->*handler)(); });
+    };
+  };
+  connect(RadioButton1, &QRadioButton::toggled, this, onChecked(&TForm1::RadioButton1Click));
+  connect(RadioButton2, &QRadioButton::toggled, this, onChecked(&TForm1::RadioButton2Click));
+  connect(EditFname, &QLineEdit::textChanged, this, guarded(&TForm1::EditFnameChange));
+  connect(btnFileSelect, &QPushButton::clicked, this, guarded(&TForm1::btnFileSelectClick));
+  connect(Button3, &QPushButton::clicked, this, guarded(&TForm1::Button3Click));
+  connect(Button1, &QPushButton::clicked, this, guarded(&TForm1::Button1Click));
+  connect(Button4, &QPushButton::clicked, this, guarded(&TForm1::Button4Click));
+  connect(Button5, &QPushButton::clicked, this, guarded(&TForm1::Button5Click));
+  connect(Button2, &QPushButton::clicked, this, guarded(&TForm1::Button2Click));
+  connect(Timer1, &QTimer::timeout, this, guarded(&TForm1::Timer1Timer));
+  Edit2->installEventFilter(this);
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == Edit2 && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    RunGuarded([this, key] { Edit2KeyDown(key); });
+  }
+  // Every key, Enter included, goes on to the field's own editing.
+  return QWidget::eventFilter(watched, event);
+}
+
+void TForm1::StartUp() {
+  RunGuarded([this] { FormCreate(); });
+  show();
+  SetMessageOwner(this);
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  if (!destroyed_) {
+    destroyed_ = true;
+    Timer1->stop();
+    RunGuarded([this] { FormDestroy(); });
+  }
+  event->accept();
+}
+
+// AppUi.
+
+void TForm1::SetTimerEnabled(bool enabled) {
+  // Enabling an idle timer restarts its period; switching to the state it has does nothing.
+  if (enabled == Timer1->isActive()) return;
+  if (enabled) {
+    Timer1->start();
+  } else {
+    Timer1->stop();
+  }
+}
+
+bool TForm1::TimerEnabled() const {
+  return Timer1->isActive();
+}
+
+void TForm1::ShowWeightText(const std::string& text) {
+  Edit1->setText(QString::fromUtf8(text));
+}
+
+void TForm1::ShowPriceText(const std::string& text) {
+  SetProgramText(Edit2, QString::fromUtf8(text));
+}
+
+void TForm1::ShowCostText(const std::string& text) {
+  Edit3->setText(QString::fromUtf8(text));
+}
+
+std::string TForm1::PriceText() const {
+  return Edit2->text().toStdString();
+}
+
+void TForm1::ShowReadingTime(const std::string& text) {
+  Edit4->setText(QString::fromUtf8(text));
+}
+
+void TForm1::SetMemoText(const std::string& cp1251) {
+  // The text ends at its first zero byte, and CR LF ends a line, as in a Windows memo.
+  std::string text = Cp1251ToUtf8(cp1251.substr(0, cp1251.find('\0')));
+  QString shown = QString::fromUtf8(text);
+  shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  Memo1->setPlainText(shown);
+}
+
+void TForm1::ShowMessage(const std::string& utf8) {
+  ShowErrorBox(utf8);
+}
+
+void TForm1::Delay(std::uint32_t ms) {
+  DelayMs(ms);
+}
+
+LocalTime TForm1::Now() const {
+  return LocalNow();
+}
+
+// SettingsHost.
+
+int TForm1::WindowLeft() const {
+  return x();
+}
+int TForm1::WindowTop() const {
+  return y();
+}
+void TForm1::SetWindowLeft(int left) {
+  move(left, y());
+}
+void TForm1::SetWindowTop(int top) {
+  move(x(), top);
+}
+
+int TForm1::WindowOuterWidth() const {
+  // Until the window has a frame, the design's outer size.
+  const QRect frame = frameGeometry();
+  return frame.size() != geometry().size() ? frame.width() : kOuterWidth;
+}
+
+int TForm1::WindowOuterHeight() const {
+  const QRect frame = frameGeometry();
+  return frame.size() != geometry().size() ? frame.height() : kOuterHeight;
+}
+
+int TForm1::ScreenWidth() const {
+  const QScreen* shown = screen() != nullptr ? screen() : QGuiApplication::primaryScreen();
+  return shown != nullptr ? shown->geometry().width() : 0;
+}
+
+int TForm1::ScreenHeight() const {
+  const QScreen* shown = screen() != nullptr ? screen() : QGuiApplication::primaryScreen();
+  return shown != nullptr ? shown->geometry().height() : 0;
+}
+
+}  // namespace trevalo

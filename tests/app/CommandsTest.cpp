@@ -1,0 +1,134 @@
+// The command buttons, the Enter key of the price field, the start-up price read and the
+// polling tick, through the real window.
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include "AppFixture.h"
+#include "app/Clock.h"
+#include "serial/Link.h"
+
+namespace trevalo::test {
+namespace {
+
+constexpr const char* kRecord = "521000432100451000";  // 0.125 kg, 12.34, 1.54
+const std::string kDataRequest("\0\0\x03", 3);
+const std::string kTare("\0\0\x01", 3);
+
+std::string PriceFrame(const char* digits) {
+  return std::string("\0\0\x02", 3) + digits;
+}
+
+class CommandsTest : public AppTest {
+ protected:
+  void SetUp() override {
+    AppTest::SetUp();
+    SetLocalClock([] { return LocalTime{2009, 3, 5, 14, 7, 0}; });
+    // The scale answers every data request with one record.
+    line_->onWrite = [](FakeLine& line, const std::string& written) {
+      if (written == kDataRequest) line.Arrive(kRecord);
+    };
+  }
+};
+
+TEST_F(CommandsTest, StartUpShowsThePriceTheScaleHolds) {
+  TForm1& form = Start();
+  EXPECT_EQ(line_->written, kDataRequest);
+  EXPECT_EQ(form.Edit2->text().toStdString(), "12,34");
+  EXPECT_EQ(form.Edit1->text().toStdString(), "0,000");
+  EXPECT_TRUE(messages_.empty());
+}
+
+TEST_F(CommandsTest, EnterInThePriceFieldTransfersThePrice) {
+  TForm1& form = Start();
+  line_->written.clear();
+  QSignalSpy returns(form.Edit2, &QLineEdit::returnPressed);
+  form.Edit2->clear();
+  form.Edit2->setFocus();
+  QTest::keyClicks(form.Edit2, "12,5");
+  EXPECT_TRUE(line_->written.empty());
+
+  QTest::keyClick(form.Edit2, Qt::Key_Return, Qt::ShiftModifier);
+  EXPECT_EQ(line_->written, PriceFrame("052100"));
+  EXPECT_EQ(form.Edit2->text().toStdString(), "12,50");
+  EXPECT_EQ(form.Edit1->text().toStdString(), "0,000");
+  EXPECT_EQ(returns.count(), 1);  // the key went on to the field
+
+  // The keypad's Enter, with Ctrl and Alt, does the same.
+  line_->written.clear();
+  QTest::keyClick(form.Edit2, Qt::Key_Enter, Qt::ControlModifier | Qt::AltModifier);
+  EXPECT_EQ(line_->written, PriceFrame("052100"));
+
+  // Other keys only edit.
+  line_->written.clear();
+  QTest::keyClick(form.Edit2, Qt::Key_Backspace);
+  QTest::keyClick(form.Edit2, Qt::Key_9);
+  EXPECT_TRUE(line_->written.empty());
+  EXPECT_EQ(form.Edit2->text().toStdString(), "12,59");
+  EXPECT_TRUE(messages_.empty());
+
+  // A refused price ends in the box, and nothing is sent.
+  form.Edit2->setText("1000");
+  QTest::keyClick(form.Edit2, Qt::Key_Return);
+  EXPECT_EQ(messages_, std::vector<std::string>{"Цена превышает допустимое значение."});
+  EXPECT_TRUE(line_->written.empty());
+}
+
+TEST_F(CommandsTest, ButtonsSendTheirCommandsAndTheRequestShowsTheReading) {
+  TForm1& form = Start();
+  line_->written.clear();
+  form.Button3->click();
+  EXPECT_EQ(line_->written, kTare);
+
+  form.Edit2->setText("0");
+  form.Button1->click();
+  EXPECT_EQ(line_->written, kTare + PriceFrame("000000"));
+
+  form.Button4->click();  // waits for the reply in the event loop
+  EXPECT_EQ(form.Edit1->text().toStdString(), "0,125");
+  EXPECT_EQ(form.Edit2->text().toStdString(), "12,34");
+  EXPECT_EQ(form.Edit3->text().toStdString(), "1,54");
+  EXPECT_EQ(form.Edit4->text().toStdString(), "05.03.09 14:07");
+  EXPECT_TRUE(messages_.empty());
+
+  // Model 1: the letter commands.
+  Pick(form.cmbModel, 1);
+  line_->written.clear();
+  form.Button3->click();
+  form.Button1->click();
+  form.Button5->click();
+  EXPECT_EQ(line_->written, "TCZ");
+}
+
+TEST_F(CommandsTest, TickReadsTheRecordsOfModel3) {
+  WriteSettings("[Device]\r\nModelIndex=3\r\n");
+  TForm1& form = Start();
+  ASSERT_TRUE(form.Timer1->isActive());
+  line_->onWrite = nullptr;
+  // Each tick discards what waits, then reads: the record comes a little after a tick starts.
+  line_->ArriveAt(line_->Now() + 5, kRecord);
+  Spin(400);
+  EXPECT_EQ(form.Edit1->text().toStdString(), "0,125");
+  EXPECT_EQ(form.Edit3->text().toStdString(), "1,54");
+  EXPECT_EQ(form.Edit4->text().toStdString(), "05.03.09 14:07");
+  EXPECT_TRUE(messages_.empty());
+}
+
+TEST_F(CommandsTest, ABoxATickShowsHasTimer1OffWhileItIsOpen) {
+  WriteSettings("[Device]\r\nModelIndex=3\r\n");
+  TForm1& form = Start();
+  line_->failOpen = true;
+  Pick(form.cmbCOM, 1);  // the port stays closed, Timer1 goes on
+  ASSERT_EQ(messages_, std::vector<std::string>{"Ошибка инициализации порта COM2."});
+  ASSERT_TRUE(form.Timer1->isActive());
+  Spin(350);
+  ASSERT_GE(messages_.size(), 2u);
+  EXPECT_EQ(messages_[1], "Ошибка чтения из порта COM2.");
+  EXPECT_FALSE(timerOnAtMessage_[1]);
+  EXPECT_TRUE(form.Timer1->isActive());
+}
+
+}  // namespace
+}  // namespace trevalo::test
