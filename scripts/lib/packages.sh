@@ -18,3 +18,7 @@ ensure_packages() {
 # The packages every build needs.
 TREVALO_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libgtest-dev
                         fonts-dejavu-core)
+
+# What scripts/run needs besides, to show the window where there is no display: a virtual
+# display, a screenshot tool and a sans-serif face of the window font's widths.
+TREVALO_RUN_PACKAGES=(xvfb imagemagick fonts-liberation2)

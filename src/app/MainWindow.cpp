@@ -47,12 +47,20 @@ void LimitTyping(QLineEdit* edit, int limit) {
   });
 }
 
+// "MS Sans Serif" 8 point (11 pixels) where the machine has it; otherwise the closest
+// sans-serif face at hand: one of the same widths first, so the captions fit their controls.
 QFont DesignFont() {
-  QFont font(QStringLiteral("MS Sans Serif"));
-  font.setPixelSize(11);  // 8 point at 96 dots per inch
-  if (QFontInfo(font).family() != QStringLiteral("MS Sans Serif")) {
-    font.setFamilies({QFontDatabase::systemFont(QFontDatabase::GeneralFont).family()});
-    font.setStyleHint(QFont::SansSerif);
+  QFont font;
+  font.setStyleHint(QFont::SansSerif);
+  font.setPixelSize(11);
+  for (const char* family : {"MS Sans Serif", "Microsoft Sans Serif", "Arial", "Liberation Sans",
+                             "Nimbus Sans", "Helvetica"}) {
+    QFont candidate = font;
+    candidate.setFamilies({QString::fromLatin1(family)});
+    // The face the machine really gives for the name, perhaps with its foundry: "Name [urw]".
+    const QString given = QFontInfo(candidate).family();
+    const QString wanted = QString::fromLatin1(family);
+    if (given == wanted || given.startsWith(wanted + QStringLiteral(" ["))) return candidate;
   }
   return font;
 }
