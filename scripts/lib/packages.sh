@@ -22,3 +22,7 @@ TREVALO_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev 
 # What scripts/run needs besides, to show the window where there is no display: a virtual
 # display, a screenshot tool and a sans-serif face of the window font's widths.
 TREVALO_RUN_PACKAGES=(xvfb imagemagick fonts-liberation2)
+
+# The Windows cross-build and its test run under Wine (scripts/test-windows).
+TREVALO_WINDOWS_PACKAGES=(cmake ninja-build g++-mingw-w64-x86-64-posix googletest wine wine64
+                          socat)

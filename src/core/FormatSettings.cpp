@@ -3,7 +3,9 @@
 #include <clocale>
 #include <cstring>
 #include <initializer_list>
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <langinfo.h>
 #endif
 
@@ -26,17 +28,36 @@ char TimeSeparatorOf(const char* format) {
   return ':';
 }
 
+#ifdef _WIN32
+
+FormatSettings FormatSettingsOfLocale(unsigned long lcid) {
+  FormatSettings settings = Format();
+  // The first character of each, as the user's regional settings give them.
+  char text[16];
+  if (::GetLocaleInfoA(lcid, LOCALE_SDECIMAL, text, sizeof text) > 1) {
+    settings.decimalSeparator = text[0];
+  }
+  if (::GetLocaleInfoA(lcid, LOCALE_STIME, text, sizeof text) > 1) {
+    settings.timeSeparator = text[0];
+  }
+  return settings;
+}
+
+void LoadSystemFormatSettings() {
+  Format() = FormatSettingsOfLocale(LOCALE_USER_DEFAULT);
+}
+
+#else
+
 void LoadSystemFormatSettings() {
   const std::lconv* conv = std::localeconv();
   if (conv != nullptr && conv->decimal_point != nullptr && conv->decimal_point[0] != '\0' &&
       conv->decimal_point[1] == '\0') {
     Format().decimalSeparator = conv->decimal_point[0];
   }
-#ifndef _WIN32
   Format().timeSeparator = TimeSeparatorOf(nl_langinfo(T_FMT));
-#else
-  Format().timeSeparator = TimeSeparatorOf(nullptr);
-#endif
 }
+
+#endif
 
 }  // namespace trevalo

@@ -12,8 +12,15 @@ struct FormatSettings {
 // LoadSystemFormatSettings() or a test changes them.
 FormatSettings& Format();
 
-// Reads LC_NUMERIC and LC_TIME of the process (setlocale(LC_ALL, "") must have run).
+// Reads LC_NUMERIC and LC_TIME of the process (setlocale(LC_ALL, "") must have run); on
+// Windows, the user's regional settings.
 void LoadSystemFormatSettings();
+
+#ifdef _WIN32
+// The decimal and time separators of a Windows locale (an LCID); what the locale leaves empty
+// keeps its current setting.
+FormatSettings FormatSettingsOfLocale(unsigned long lcid);
+#endif
 
 // The separator after the hour in a strftime-style time format ("%H.%M.%S" gives '.'); ':'
 // when the format has none.

@@ -2,6 +2,10 @@
 
 #include <charconv>
 #include <cmath>
+#ifdef __MINGW32__
+#include <locale>
+#include <sstream>
+#endif
 
 #include "core/Errors.h"
 #include "core/FormatSettings.h"
@@ -137,6 +141,16 @@ long double PriceTextToNumber(const std::string& text) {
   if (i != end) NotANumber(text);
 
   long double value = 0;
+#ifdef __MINGW32__
+  // MinGW's from_chars takes a long double through double precision (999.99 would come out
+  // above the limit, 1e400 out of range); its stream input keeps the full precision. The text
+  // is checked already, so only a value too large to hold fails; one too small reads as zero.
+  std::istringstream in(plain);
+  in.imbue(std::locale::classic());
+  in >> value;
+  if (in.fail() || !in.eof()) NotANumber(text);
+  return value;
+#else
   const auto [ptr, ec] = std::from_chars(plain.data(), plain.data() + plain.size(), value);
   if (ec == std::errc::result_out_of_range) {
     // Too small to hold is zero; too large is no number.
@@ -145,6 +159,7 @@ long double PriceTextToNumber(const std::string& text) {
   }
   if (ec != std::errc() || ptr != plain.data() + plain.size()) NotANumber(text);
   return value;
+#endif
 }
 
 void TransferPrice(AppUi& ui) {

@@ -1,9 +1,11 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <unistd.h>
+#endif
 
 #include <string>
 
@@ -117,6 +119,9 @@ TEST_F(ResultsLogTest, OpenFailuresAreRaisedWithThePath) {
   }
 }
 
+// Permission bits, locks, /dev/full and the file-size limit are POSIX; the Windows build has
+// its own tests of the same failures (DataFileWin32Test).
+#ifndef _WIN32
 TEST_F(ResultsLogTest, ReadOnlyFileIsAnOpenFailure) {
   if (::geteuid() == 0) GTEST_SKIP() << "root writes through permission bits";
   WriteFileBytes(path, "old");
@@ -163,6 +168,7 @@ TEST_F(ResultsLogTest, RecordCutShortByTheFileSizeLimitIsAWriteFailure) {
   ::sigaction(SIGXFSZ, &previous, nullptr);
   EXPECT_EQ(result, AppendResult::WriteFailed);
 }
+#endif  // _WIN32
 
 TEST_F(ResultsLogTest, EnsureDataFileCreatesEmptyAndLeavesExistingAlone) {
   EnsureDataFile();

@@ -1,9 +1,11 @@
 #include "settings/IniFile.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <climits>
 #include <csignal>
@@ -283,6 +285,7 @@ TEST_F(IniFileTest, LineBreaksInAValueCannotPlantKeys) {
   EXPECT_EQ(ini.ReadString("Evil", "K", "none"), "none");
 }
 
+#ifndef _WIN32
 TEST_F(IniFileTest, WritingThroughALinkUpdatesItsTargetAndKeepsThePermissions) {
   const std::string target = dir_.File("real.ini");
   WriteFileBytes(target, "[S]\r\nK=old\r\n");
@@ -296,6 +299,7 @@ TEST_F(IniFileTest, WritingThroughALinkUpdatesItsTargetAndKeepsThePermissions) {
   ASSERT_EQ(::stat(target.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0640u);
 }
+#endif  // _WIN32
 
 std::vector<std::string> DirectoryEntries(const std::string& dir) {
   std::vector<std::string> names;
@@ -329,6 +333,9 @@ TEST_F(IniFileTest, WriteFailsWhenTheFileIsADirectory) {
   EXPECT_EQ(DirectoryEntries(dir_.Path()), std::vector<std::string>{"test.ini"});
 }
 
+// Symbolic links, permission bits and the file-size limit are POSIX; the Windows build tests
+// its read-only case in ReplaceFileWin32Test.
+#ifndef _WIN32
 // A failure in the middle of writing the new text (here the kernel's file-size limit) leaves
 // the old file whole and no temporary file behind.
 TEST_F(IniFileTest, FailureWhileWritingLeavesTheOldFileWhole) {
@@ -374,6 +381,7 @@ TEST_F(IniFileTest, WriteFailsOnAReadOnlyFileOrDirectory) {
   ASSERT_EQ(::chmod(dir_.Path().c_str(), 0755), 0);
   EXPECT_EQ(Text(), old);
 }
+#endif  // _WIN32
 
 }  // namespace
 }  // namespace trevalo

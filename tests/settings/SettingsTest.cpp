@@ -1,8 +1,10 @@
 #include "settings/Settings.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <sstream>
@@ -452,6 +454,7 @@ TEST_F(SettingsTest, WriteFailureRaisesWithTheFullPath) {
   EXPECT_TRUE(std::filesystem::is_directory(Ini()));
 }
 
+#ifndef _WIN32  // permission bits
 TEST_F(SettingsTest, ReadOnlySettingsFileIsNotReplaced) {
   if (::geteuid() == 0) GTEST_SKIP() << "root writes through permission bits";
   const std::string old = "[Form]\r\nLeft=1\r\nTop=2\r\n";
@@ -465,6 +468,7 @@ TEST_F(SettingsTest, ReadOnlySettingsFileIsNotReplaced) {
   }
   EXPECT_EQ(Text(), old);
 }
+#endif  // _WIN32
 
 }  // namespace
 }  // namespace trevalo

@@ -1,0 +1,99 @@
+#include "serial/win32/Win32SerialPort.h"
+
+#include <memory>
+
+namespace trevalo {
+
+std::unique_ptr<SerialPort> CreatePlatformSerialPort() {
+  return std::make_unique<Win32SerialPort>();
+}
+
+DCB MakeDcb(const LineConfig& config) {
+  DCB dcb{};
+  dcb.DCBlength = sizeof(DCB);
+  dcb.BaudRate = config.baudRate;
+  dcb.fBinary = 1;
+  dcb.fDtrControl = DTR_CONTROL_DISABLE;
+  dcb.fRtsControl = RTS_CONTROL_DISABLE;
+  dcb.ByteSize = config.byteSize;
+  dcb.Parity = config.parity;
+  dcb.StopBits = config.stopBits;
+  dcb.XonChar = 0x11;
+  dcb.XoffChar = 0x13;
+  return dcb;
+}
+
+COMMTIMEOUTS MakeCommTimeouts(const PortTimeouts& timeouts) {
+  COMMTIMEOUTS record{};
+  record.ReadIntervalTimeout = timeouts.ReadIntervalTimeout;
+  record.ReadTotalTimeoutMultiplier = timeouts.ReadTotalTimeoutMultiplier;
+  record.ReadTotalTimeoutConstant = timeouts.ReadTotalTimeoutConstant;
+  record.WriteTotalTimeoutMultiplier = timeouts.WriteTotalTimeoutMultiplier;
+  record.WriteTotalTimeoutConstant = timeouts.WriteTotalTimeoutConstant;
+  return record;
+}
+
+Win32SerialPort::~Win32SerialPort() {
+  Close();
+}
+
+bool Win32SerialPort::Open(const std::string& devicePath) {
+  Close();
+  // Read and write, no sharing, no security attributes, the device must exist, no flags (so
+  // no overlapped input and output), no template.
+  handle_ = ::CreateFileA(devicePath.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                          OPEN_EXISTING, 0, nullptr);
+  return handle_ != INVALID_HANDLE_VALUE;
+}
+
+void Win32SerialPort::Close() {
+  if (handle_ == INVALID_HANDLE_VALUE) return;
+  ::CloseHandle(handle_);
+  handle_ = INVALID_HANDLE_VALUE;
+}
+
+bool Win32SerialPort::SetCommState(const LineConfig& config) {
+  DCB dcb = MakeDcb(config);
+  return ::SetCommState(handle_, &dcb) != 0;
+}
+
+bool Win32SerialPort::SetCommTimeouts(const PortTimeouts& timeouts) {
+  COMMTIMEOUTS record = MakeCommTimeouts(timeouts);
+  return ::SetCommTimeouts(handle_, &record) != 0;
+}
+
+bool Win32SerialPort::Purge(bool receive, bool transmit) {
+  DWORD flags = 0;
+  if (receive) flags |= PURGE_RXCLEAR;
+  if (transmit) flags |= PURGE_TXCLEAR;
+  return ::PurgeComm(handle_, flags) != 0;
+}
+
+bool Win32SerialPort::SetupComm(std::uint32_t inQueue, std::uint32_t outQueue) {
+  return ::SetupComm(handle_, inQueue, outQueue) != 0;
+}
+
+bool Win32SerialPort::ClearCommError(std::uint32_t& errors, std::uint32_t& inQueue) {
+  DWORD mask = 0;
+  COMSTAT status{};
+  if (!::ClearCommError(handle_, &mask, &status)) return false;
+  errors = mask;
+  inQueue = status.cbInQue;
+  return true;
+}
+
+bool Win32SerialPort::Read(std::uint8_t* dest, std::uint32_t n, std::uint32_t& got) {
+  DWORD count = 0;
+  const bool ok = ::ReadFile(handle_, dest, n, &count, nullptr) != 0;
+  got = count;
+  return ok;
+}
+
+bool Win32SerialPort::Write(const std::uint8_t* src, std::uint32_t n, std::uint32_t& written) {
+  DWORD count = 0;
+  const bool ok = ::WriteFile(handle_, src, n, &count, nullptr) != 0;
+  written = count;
+  return ok;
+}
+
+}  // namespace trevalo

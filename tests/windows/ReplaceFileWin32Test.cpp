@@ -1,0 +1,79 @@
+// Writing the settings file on Windows: the new text replaces the old in one step, and a file
+// that cannot be replaced stays as it was, with nothing left beside it.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/Errors.h"
+#include "settings/IniFile.h"
+#include "settings/ReplaceFile.h"
+#include "support/TempDir.h"
+
+namespace trevalo {
+namespace {
+
+class ReplaceFileWin32Test : public ::testing::Test {
+ protected:
+  void TearDown() override { ::SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL); }
+
+  std::vector<std::string> Entries() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+      names.push_back(entry.path().filename().string());
+    }
+    return names;
+  }
+
+  test::TempDir dir;
+  std::string path = dir.File("Trevalo.ini");
+};
+
+TEST_F(ReplaceFileWin32Test, CreatesAndReplacesWithNothingLeftBeside) {
+  ASSERT_TRUE(ReplaceFileContents(path, "[A]\r\nK=1\r\n"));
+  EXPECT_EQ(test::ReadFileBytes(path), "[A]\r\nK=1\r\n");
+  ASSERT_TRUE(ReplaceFileContents(path, "[B]\r\n"));
+  EXPECT_EQ(test::ReadFileBytes(path), "[B]\r\n");
+  EXPECT_EQ(Entries(), std::vector<std::string>{"Trevalo.ini"});
+}
+
+TEST_F(ReplaceFileWin32Test, ReadOnlyFileIsNotReplaced) {
+  test::WriteFileBytes(path, "[Form]\r\nLeft=1\r\n");
+  ASSERT_TRUE(::SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY));
+  EXPECT_FALSE(ReplaceFileContents(path, "new"));
+  IniFile ini(path);
+  try {
+    ini.WriteInteger("Form", "Left", 2);
+    FAIL() << "no error";
+  } catch (const EIniFileException& e) {
+    EXPECT_EQ(std::string(e.what()), "Unable to write to " + path);
+  }
+  EXPECT_EQ(test::ReadFileBytes(path), "[Form]\r\nLeft=1\r\n");
+  EXPECT_EQ(ini.ReadInteger("Form", "Left", 0), 1);
+  EXPECT_EQ(Entries(), std::vector<std::string>{"Trevalo.ini"});
+}
+
+// Another program holding the file open without letting it be replaced.
+TEST_F(ReplaceFileWin32Test, FileHeldOpenElsewhereStaysAsItWas) {
+  test::WriteFileBytes(path, "old");
+  HANDLE holder = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                0, nullptr);
+  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+  EXPECT_FALSE(ReplaceFileContents(path, "new"));
+  ::CloseHandle(holder);
+  EXPECT_EQ(test::ReadFileBytes(path), "old");
+  EXPECT_EQ(Entries(), std::vector<std::string>{"Trevalo.ini"});
+}
+
+TEST_F(ReplaceFileWin32Test, DirectoryInTheWayIsNotReplaced) {
+  ASSERT_TRUE(std::filesystem::create_directory(path));
+  EXPECT_FALSE(ReplaceFileContents(path, "new"));
+  EXPECT_TRUE(std::filesystem::is_directory(path));
+  EXPECT_EQ(Entries(), std::vector<std::string>{"Trevalo.ini"});
+}
+
+}  // namespace
+}  // namespace trevalo
