@@ -140,8 +140,9 @@ TEST_F(DigitModels, Model5WholeWeightInTheMemo) {
   SetClock(14, 8);
   ASSERT_TRUE(WaitFor([&] { return Text(form.Edit4) == ShownTime(); }));
   EXPECT_EQ(Memo(), "0");
-  sim_->Do("tare 0");
+  // Below the tare the scale still reads 0; then the tare is lifted.
   sim_->Do("weight 56");
+  sim_->Do("tare 0");
   ASSERT_TRUE(WaitFor([&] { return Memo() == "56"; }));
 
   const std::string first = "05.03.09 14:07\t1234\r\n";

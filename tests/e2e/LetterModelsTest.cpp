@@ -160,7 +160,8 @@ TEST_F(LetterModels, Model1NoisyLineShowsOnlyValidRecords) {
 }
 
 TEST_F(LetterModels, Model2ContinuousRecords) {
-  StartSimulator({"--model", "2", "--mode", "continuous", "--rate", "50", "--weight", "1.234"});
+  StartSimulator(
+      {"--model", "2", "--mode", "continuous", "--rate", "50", "--weight", "1.234", "--overload"});
   TForm1& form = StartOnModel(2);
   PickLine(form);
   form.RadioButton2->click();
@@ -170,23 +171,22 @@ TEST_F(LetterModels, Model2ContinuousRecords) {
   QElapsedTimer clock;
   clock.start();
 
-  const std::string plain = Status("001.234", "000.000", "kg", 'B');
-  ASSERT_TRUE(WaitFor([&] { return Memo() == AsMemo(plain); })) << Memo();
-  // Model 2 does not know grams: the unit bit alone says pounds. The warning is in the file
-  // in Windows-1251.
+  // The warning goes to the file in Windows-1251.
+  const std::string kilograms = Status("001.234", "000.000", "kg", 'B', "Перевес ");
+  ASSERT_TRUE(WaitFor([&] { return Memo() == AsMemo(kilograms); })) << Memo();
+  EXPECT_EQ(Memo(), " 001.234 kg B\n 000.000 kg T\nПеревес ");
+  // Model 2 does not know grams: the unit bit alone says pounds.
   sim_->Do("unit g");
-  sim_->Do("overload on");
-  const std::string warned = Status("001.234", "000.000", "lb", 'B', "Перевес ");
-  ASSERT_TRUE(WaitFor([&] { return Memo() == AsMemo(warned); })) << Memo();
-  EXPECT_EQ(form.Memo1->toPlainText().toStdString(), " 001.234 lb B\n 000.000 lb T\nПеревес ");
+  const std::string pounds = Status("001.234", "000.000", "lb", 'B', "Перевес ");
+  ASSERT_TRUE(WaitFor([&] { return Memo() == AsMemo(pounds); })) << Memo();
   SetClock(14, 8);
   ASSERT_TRUE(WaitFor([&] { return Text(form.Edit4) == ShownTime(); }));
   const qint64 elapsed = clock.elapsed();
 
   const std::string file = ResultsFile("Mettler_toledo_Kingbird.txt");
-  const std::vector<std::string> known = {Block("05.03.09 14:07", plain),
-                                          Block("05.03.09 14:07", warned),
-                                          Block("05.03.09 14:08", warned)};
+  const std::vector<std::string> known = {Block("05.03.09 14:07", kilograms),
+                                          Block("05.03.09 14:07", pounds),
+                                          Block("05.03.09 14:08", pounds)};
   EXPECT_EQ(DistinctRecords(file, known), known);
   EXPECT_LE(static_cast<qint64>(Records(file, known).size()), elapsed / 90 + 2);
   EXPECT_TRUE(messages_.empty()) << messages_.front();
