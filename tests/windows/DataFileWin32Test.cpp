@@ -10,6 +10,7 @@
 #include "results/ResultsLog.h"
 #include "settings/DeviceSettings.h"
 #include "support/TempDir.h"
+#include "windows/Utf8Paths.h"
 #include "windows/WineDetect.h"
 
 namespace trevalo {
@@ -88,6 +89,17 @@ TEST_F(DataFileWin32Test, BackslashPathsWork) {
   DeviceSettings.DataFileName = native;
   EXPECT_EQ(AppendDataRecord("x"), AppendResult::Appended);
   EXPECT_EQ(test::ReadFileBytes(path), "x");
+}
+
+// A path with Cyrillic letters, as the window hands it over in UTF-8, names the file as typed.
+TEST_F(DataFileWin32Test, CyrillicPathNamesTheFileAsTyped) {
+  const std::string folder = dir.File("Весы");
+  ASSERT_TRUE(test::MakeWideDirectory(folder));
+  DeviceSettings.DataFileName = folder + "/Результаты.txt";
+  EXPECT_EQ(AppendDataRecord("x"), AppendResult::Appended);
+  EXPECT_EQ(AppendDataRecord("y"), AppendResult::Appended);
+  EXPECT_TRUE(test::WideFileExists(DeviceSettings.DataFileName));
+  EXPECT_EQ(test::ReadFileBytes(DeviceSettings.DataFileName), "xy");
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "settings/IniFile.h"
 #include "settings/ReplaceFile.h"
 #include "support/TempDir.h"
+#include "windows/Utf8Paths.h"
 
 namespace trevalo {
 namespace {
@@ -66,6 +67,19 @@ TEST_F(ReplaceFileWin32Test, FileHeldOpenElsewhereStaysAsItWas) {
   ::CloseHandle(holder);
   EXPECT_EQ(test::ReadFileBytes(path), "old");
   EXPECT_EQ(Entries(), std::vector<std::string>{"Trevalo.ini"});
+}
+
+// The program's folder may have Cyrillic letters in its name (a user's folder often has).
+TEST_F(ReplaceFileWin32Test, SettingsFileInACyrillicFolder) {
+  const std::string folder = dir.File("Программы");
+  ASSERT_TRUE(test::MakeWideDirectory(folder));
+  const std::string ini = folder + "/Trevalo.ini";
+  IniFile file(ini);
+  file.WriteString("Device0", "DataFileName", folder + "/Результаты.txt");
+  file.WriteInteger("Device0", "SerialNum", 12);
+  EXPECT_TRUE(test::WideFileExists(ini));
+  EXPECT_EQ(IniFile(ini).ReadString("device0", "datafilename", ""), folder + "/Результаты.txt");
+  EXPECT_EQ(IniFile(ini).ReadInteger("DEVICE0", "SerialNum", 1), 12);
 }
 
 TEST_F(ReplaceFileWin32Test, DirectoryInTheWayIsNotReplaced) {

@@ -1,0 +1,15 @@
+# trevalo_add_manifest(<target>): on Windows, gives the executable the program's manifest,
+# which makes UTF-8 its ANSI code page. Nothing elsewhere.
+function(trevalo_add_manifest target)
+  if(NOT WIN32)
+    return()
+  endif()
+  set(dir ${PROJECT_SOURCE_DIR}/src/app/win32)
+  if(MSVC)
+    # The linker merges it into the manifest it makes anyway.
+    target_sources(${target} PRIVATE ${dir}/trevalo.manifest)
+  else()
+    target_sources(${target} PRIVATE ${dir}/trevalo.rc)
+    set_property(SOURCE ${dir}/trevalo.rc APPEND PROPERTY OBJECT_DEPENDS ${dir}/trevalo.manifest)
+  endif()
+endfunction()
