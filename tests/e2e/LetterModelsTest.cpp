@@ -87,10 +87,12 @@ TEST_F(LetterModels, Model1ContinuousWithAndWithoutTheCheckCharacter) {
 
   const std::string gross = Status("001.234", "000.000", "kg", 'B');
   ASSERT_TRUE(WaitFor([&] { return Memo() == AsMemo(gross); })) << Memo();
-  // Tare acts on the scale, and the next records say so.
+  // Tare acts on the scale, and the next records say so. Records that piled up in the
+  // meantime (over 60 of them by now) would hold the change back for seconds.
+  WaitFor([&] { return clock.elapsed() >= 1500; });
   form.Button3->click();
   const std::string net = Status("000.000", "001.234", "kg", 'N');
-  ASSERT_TRUE(WaitFor([&] { return Memo() == AsMemo(net); })) << Memo();
+  ASSERT_TRUE(WaitFor([&] { return Memo() == AsMemo(net); }, 2500)) << Memo();
 
   // Without the check character: the program first, so no record fails a test meanwhile.
   form.CheckBox1->click();
@@ -175,10 +177,12 @@ TEST_F(LetterModels, Model2ContinuousRecords) {
   const std::string kilograms = Status("001.234", "000.000", "kg", 'B', "Перевес ");
   ASSERT_TRUE(WaitFor([&] { return Memo() == AsMemo(kilograms); })) << Memo();
   EXPECT_EQ(Memo(), " 001.234 kg B\n 000.000 kg T\nПеревес ");
-  // Model 2 does not know grams: the unit bit alone says pounds.
+  // Model 2 does not know grams: the unit bit alone says pounds. The change shows at once,
+  // not behind the records that came meanwhile.
+  WaitFor([&] { return clock.elapsed() >= 1500; });
   sim_->Do("unit g");
   const std::string pounds = Status("001.234", "000.000", "lb", 'B', "Перевес ");
-  ASSERT_TRUE(WaitFor([&] { return Memo() == AsMemo(pounds); })) << Memo();
+  ASSERT_TRUE(WaitFor([&] { return Memo() == AsMemo(pounds); }, 2500)) << Memo();
   SetClock(14, 8);
   ASSERT_TRUE(WaitFor([&] { return Text(form.Edit4) == ShownTime(); }));
   const qint64 elapsed = clock.elapsed();
