@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Reading and editing single keys of Trevalo.ini by the program's own rules: section and key
 # names match without regard to case, the first matching section and key count, values lose
 # surrounding blanks and one pair of enclosing quotes; lines are written with CR LF.
