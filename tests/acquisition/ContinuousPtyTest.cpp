@@ -1,10 +1,6 @@
 // Model 1 in continuous mode against a pseudo-terminal that plays the scale, through the
 // platform's serial backend.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <pty.h>
-#include <termios.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstring>
@@ -20,6 +16,8 @@
 #include "serial/Link.h"
 #include "settings/DeviceSettings.h"
 #include "support/FakeUi.h"
+#include "support/ProgramState.h"
+#include "support/PseudoTerminal.h"
 #include "support/TempDir.h"
 
 namespace trevalo::test {
@@ -42,20 +40,10 @@ std::string WithCheck(const std::string& body, int adjust = 0) {
 class ContinuousOnPty : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetDeviceSettings();
-    ResetLink();
-    Format() = FormatSettings{};
-    LineErrorCount = 0;
-    ChecksumErrorCount = 0;
-    FileErrorCount = 0;
+    ResetProgramState();
     previousDirectory = ExecutableDirectory();
-
-    termios raw{};
-    cfmakeraw(&raw);
-    char name[128] = {};
-    ASSERT_EQ(openpty(&master, &slave, name, &raw, nullptr), 0) << std::strerror(errno);
     SetExecutableDirectory(dir.Path());
-    WriteFileBytes(dir.File("Trevalo.ini"), std::string("[Ports]\r\nCOM7=") + name + "\r\n");
+    WriteFileBytes(dir.File("Trevalo.ini"), "[Ports]\r\nCOM7=" + scale.Path() + "\r\n");
 
     ModelIndex = 1;
     DeviceSettings.SerialNum = 7;
@@ -69,13 +57,11 @@ class ContinuousOnPty : public ::testing::Test {
   }
   void TearDown() override {
     ResetLink();
-    if (master >= 0) close(master);
-    if (slave >= 0) close(slave);
     SetExecutableDirectory(previousDirectory);
   }
 
   void Send(const std::string& bytes) {
-    ASSERT_EQ(write(master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    scale.Send(bytes);
     // Let the pseudo-terminal hand everything to the reading side before the next tick.
     std::this_thread::sleep_for(50ms);
   }
@@ -91,8 +77,7 @@ class ContinuousOnPty : public ::testing::Test {
 
   TempDir dir;
   FakeUi ui;
-  int master = -1;
-  int slave = -1;
+  PseudoTerminal scale;
   std::string previousDirectory;
 };
 

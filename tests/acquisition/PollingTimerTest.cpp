@@ -18,6 +18,7 @@
 #include "serial/fake/FakeSerialPort.h"
 #include "settings/DeviceSettings.h"
 #include "support/FakeUi.h"
+#include "support/ProgramState.h"
 #include "support/TempDir.h"
 
 namespace trevalo::test {
@@ -45,16 +46,7 @@ constexpr const char* kStamp = "05.03.09 14:07";
 class PollingTimer : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetDeviceSettings();
-    ResetLink();
-    Format() = FormatSettings{};
-    ReadingTime = LocalTime{};
-    Reading = ReadingValues{};
-    LineErrorCount = 0;
-    ChecksumErrorCount = 0;
-    NoAnswerCount = 0;
-    FileErrorCount = 0;
-    std::memset(ReportText, 0, sizeof ReportText);
+    ResetProgramState();
     line = InstallFakeSerial();
     DeviceSettings.SerialNum = 3;
     DeviceSettings.SerialBaudRate = kCbr9600;

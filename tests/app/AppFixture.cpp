@@ -17,6 +17,7 @@
 #include "results/ResultsLog.h"
 #include "serial/Link.h"
 #include "settings/DeviceSettings.h"
+#include "support/ProgramState.h"
 
 namespace trevalo::test {
 namespace {
@@ -41,17 +42,7 @@ class QtEnvironment : public ::testing::Environment {
     ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
 void ResetGlobals() {
-  ResetLink();
-  ModelIndex = 0;
-  ResetDeviceSettings();
-  Format() = FormatSettings{};
-  ReadingTime = LocalTime{};
-  FileErrorCount = 0;
-  LineErrorCount = 0;
-  ChecksumErrorCount = 0;
-  NoAnswerCount = 0;
-  ReportText[0] = '\0';
-  Reading = ReadingValues{};
+  ResetProgramState();
   SetTickOffset(0);
   SetLocalClock({});
 }

@@ -7,7 +7,7 @@
 #include "AppFixture.h"
 #include "app/SignalClose.h"
 #include "serial/Link.h"
-#include "serial/PseudoTerminal.h"
+#include "support/PseudoTerminal.h"
 #include "settings/DeviceSettings.h"
 
 namespace trevalo::test {

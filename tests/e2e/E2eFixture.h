@@ -10,7 +10,7 @@
 
 #include "Simulator.h"
 #include "app/AppFixture.h"
-#include "serial/PseudoTerminal.h"
+#include "support/PseudoTerminal.h"
 
 namespace trevalo::test {
 

@@ -16,6 +16,7 @@
 #include "serial/Link.h"
 #include "settings/DeviceSettings.h"
 #include "support/FakeUi.h"
+#include "support/ProgramState.h"
 #include "support/TempDir.h"
 
 namespace trevalo {
@@ -30,10 +31,7 @@ using test::WriteFileBytes;
 class ResultsLogTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetDeviceSettings();
-    ResetLink();
-    Format() = FormatSettings{};
-    FileErrorCount = 0;
+    test::ResetProgramState();
     ReadingTime = LocalTime{2009, 3, 5, 14, 7, 0};
     path = dir.File("results.txt");
     DeviceSettings.DataFileName = path;

@@ -13,7 +13,7 @@
 #include "core/AppPaths.h"
 #include "core/Errors.h"
 #include "serial/Link.h"
-#include "serial/PseudoTerminal.h"
+#include "support/PseudoTerminal.h"
 #include "settings/DeviceSettings.h"
 #include "support/FakeUi.h"
 #include "support/TempDir.h"

@@ -16,6 +16,7 @@
 #include "serial/fake/FakeSerialPort.h"
 #include "settings/DeviceSettings.h"
 #include "support/FakeUi.h"
+#include "support/ProgramState.h"
 #include "support/TempDir.h"
 
 namespace trevalo::test {
@@ -23,14 +24,7 @@ namespace trevalo::test {
 class LetterFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetDeviceSettings();
-    ResetLink();
-    Format() = FormatSettings{};
-    ReadingTime = LocalTime{};
-    ChecksumErrorCount = 0;
-    NoAnswerCount = 0;
-    FileErrorCount = 0;
-    std::memset(ReportText, 0, sizeof ReportText);
+    ResetProgramState();
     line = InstallFakeSerial();
     DeviceSettings.SerialNum = 3;
     DeviceSettings.SerialBaudRate = kCbr9600;

@@ -22,6 +22,7 @@
 #include "serial/Link.h"
 #include "settings/DeviceSettings.h"
 #include "support/FakeUi.h"
+#include "support/ProgramState.h"
 #include "support/TempDir.h"
 
 namespace trevalo::test {
@@ -35,12 +36,7 @@ constexpr const char* kRecord = "521000432100451000";  // 0.125 kg, 12.34, 1.54
 class DataRequestOnPty : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetDeviceSettings();
-    ResetLink();
-    Format() = FormatSettings{};
-    ReadingTime = LocalTime{};
-    Reading = ReadingValues{};
-    FileErrorCount = 0;
+    ResetProgramState();
     previousDirectory = ExecutableDirectory();
 
     termios raw{};

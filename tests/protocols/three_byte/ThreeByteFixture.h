@@ -14,6 +14,7 @@
 #include "serial/fake/FakeSerialPort.h"
 #include "settings/DeviceSettings.h"
 #include "support/FakeUi.h"
+#include "support/ProgramState.h"
 #include "support/TempDir.h"
 
 namespace trevalo::test {
@@ -21,12 +22,7 @@ namespace trevalo::test {
 class ThreeByteFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetDeviceSettings();
-    ResetLink();
-    Format() = FormatSettings{};
-    ReadingTime = LocalTime{};
-    Reading = ReadingValues{};
-    FileErrorCount = 0;
+    ResetProgramState();
     line = InstallFakeSerial();
     DeviceSettings.SerialNum = 3;
     DeviceSettings.DataFileName = dir.File("results.txt");
