@@ -13,6 +13,7 @@
 #include "protocols/ContinuousOutput.h"
 #include "protocols/LetterCommands.h"
 #include "protocols/Reading.h"
+#include "protocols/letter/LetterFixture.h"
 #include "results/ResultsLog.h"
 #include "serial/Link.h"
 #include "serial/fake/FakeSerialPort.h"
@@ -41,40 +42,20 @@ const std::string kRecord(
 const std::string kRecordText = " 0012.34 kg N\r\n 0005.00 kg T\r\n";
 // 0.125 kg at 12.34 costing 1.54, each field least significant digit first.
 const std::string kDigits = "521000432100451000";
-constexpr const char* kStamp = "05.03.09 14:07";
 
-class PollingTimer : public ::testing::Test {
+// The letter-protocol fixture, with the fake line's clock moved by the tick's waits.
+class PollingTimer : public LetterFixture {
  protected:
   void SetUp() override {
-    ResetProgramState();
-    line = InstallFakeSerial();
-    DeviceSettings.SerialNum = 3;
-    DeviceSettings.SerialBaudRate = kCbr9600;
-    DeviceSettings.SerialByteSize = 8;
-    DeviceSettings.SerialParity = kNoParity;
-    DeviceSettings.SerialStopBits = kOneStopBit;
-    DeviceSettings.DataFileName = dir.File("results.txt");
-    ui.memo = "previous";
-    ui.readingTime = "earlier";
+    LetterFixture::SetUp();
     ui.onDelay = [this](std::uint32_t ms) {
       timerOnInWait.push_back(ui.timerEnabled);
       line->Advance(ms);
     };
   }
-  void TearDown() override {
-    ResetLink();
-    UninstallFakeSerial();
-  }
 
   void Open(std::int32_t model, const char* mode = kModeContinuous) {
-    ModelIndex = model;
-    DeviceSettings.SettingsMode = mode;
-    OpenPort(ui);
-    ui.timerSwitches.clear();
-  }
-  std::string LogFile() const {
-    return FileExists(DeviceSettings.DataFileName) ? ReadFileBytes(DeviceSettings.DataFileName)
-                                                   : std::string("<none>");
+    LetterFixture::Open(model, mode);
   }
   // The tick as the window's guard runs it: an error raised ends the tick and is kept.
   std::string Tick() {
@@ -86,9 +67,6 @@ class PollingTimer : public ::testing::Test {
     return "";
   }
 
-  TempDir dir;
-  FakeUi ui;
-  std::shared_ptr<FakeLine> line;
   std::vector<bool> timerOnInWait;
 };
 
