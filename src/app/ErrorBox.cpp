@@ -43,13 +43,16 @@ void SetShuttingDown(bool shuttingDown) {
 }
 
 void ShowErrorBox(const std::string& text) {
-  const std::string shown = WithFullStop(text);
+  ShowMessageBox(WithFullStop(text));
+}
+
+void ShowMessageBox(const std::string& text) {
   if (Sink()) {
-    Sink()(shown);
+    Sink()(text);
   } else if (shuttingDownNow) {
-    std::fprintf(stderr, "%s: %s\n", kApplicationTitle, shown.c_str());
+    std::fprintf(stderr, "%s: %s\n", kApplicationTitle, text.c_str());
   } else {
-    ModalBox(shown);
+    ModalBox(text);
   }
 }
 

@@ -22,8 +22,13 @@ void SetMessageOwner(QWidget* owner);
 // Once the program is being stopped by a signal no box may hold it up: texts go to stderr.
 void SetShuttingDown(bool shuttingDown);
 
-// Shows text (the full-stop rule applied here) in the error box.
+// Shows a raised error's text in the error box, with the full-stop rule of the default error
+// report applied.
 void ShowErrorBox(const std::string& text);
+
+// Shows text exactly as given in the same box: the messages the polling tick shows itself are
+// not raised errors, so no full stop is added to them.
+void ShowMessageBox(const std::string& text);
 
 // Runs step; an AppError or any other std::exception ends it and is shown in the error box.
 void RunGuarded(const std::function<void()>& step);

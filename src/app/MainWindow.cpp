@@ -397,7 +397,7 @@ void TForm1::SetMemoText(const std::string& cp1251) {
 }
 
 void TForm1::ShowMessage(const std::string& utf8) {
-  ShowErrorBox(utf8);
+  ShowMessageBox(utf8);
 }
 
 void TForm1::Delay(std::uint32_t ms) {

@@ -35,7 +35,7 @@ class AppUi : public TimerSwitch {
   virtual void ShowReadingTime(const std::string& text) = 0;
   // Memo1, whole text replaced; bytes in Windows-1251 with CR LF line ends ("" clears it).
   virtual void SetMemoText(const std::string& cp1251) = 0;
-  // A modal error box with the application title as caption (the full-stop rule applied).
+  // A modal box with the application title as caption, showing the text exactly as given.
   virtual void ShowMessage(const std::string& utf8) = 0;
   // Waits at least ms milliseconds while window events go on being handled.
   virtual void Delay(std::uint32_t ms) = 0;

@@ -125,7 +125,9 @@ TEST_F(CommandsTest, ABoxATickShowsHasTimer1OffWhileItIsOpen) {
   ASSERT_TRUE(form.Timer1->isActive());
   Spin(350);
   ASSERT_GE(messages_.size(), 2u);
-  EXPECT_EQ(messages_[1], "Ошибка чтения из порта COM2.");
+  // Raised errors get the full stop of the default report; the tick's own box shows its text
+  // as it is.
+  EXPECT_EQ(messages_[1], "Ошибка чтения из порта COM2");
   EXPECT_FALSE(timerOnAtMessage_[1]);
   EXPECT_TRUE(form.Timer1->isActive());
 }
