@@ -213,6 +213,8 @@ bool IniFile::ReadBool(const std::string& section, const std::string& key,
 void IniFile::WriteString(const std::string& section, const std::string& key,
                           const std::string& value) {
   const std::string keyLine = WithoutLineBreaks(key) + "=" + WithoutLineBreaks(value);
+  // From the read to the replace, so that another copy's write in between is not undone.
+  const FileUpdateLock lock(path_);
   std::vector<std::string> lines;
   if (const auto text = ReadWholeFile(path_)) lines = SplitLines(*text);
 

@@ -12,7 +12,8 @@
 // Writing replaces a value in place, adds a missing key at the end of its section and a
 // missing section at the end of the file, and leaves everything else (unknown keys, sections,
 // comments) alone. Each write replaces the file in one step (new text written beside it, then
-// renamed over it), so a crash never leaves a half-written file. A failed write raises
+// renamed over it), so a crash never leaves a half-written file; writers in other copies of
+// the program wait for each other, so the last write of a key wins. A failed write raises
 // EIniFileException("Unable to write to <path>").
 #include <cstdint>
 #include <string>

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -9,6 +11,7 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -61,6 +64,36 @@ bool ReplaceFileContents(const std::string& path, const std::string& bytes) {
     return false;
   }
   return true;
+}
+
+FileUpdateLock::FileUpdateLock(const std::string& path) {
+  // A mutex named after the file's full path, letter case folded as the file system does.
+  char full[MAX_PATH * 4];
+  const DWORD length = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
+  const std::string name = length > 0 && length < sizeof full ? std::string(full, length) : path;
+  std::uint64_t hash = 14695981039346656037ull;
+  for (const char c : name) {
+    const char folded = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    hash = (hash ^ static_cast<unsigned char>(folded)) * 1099511628211ull;
+  }
+  char mutexName[64];
+  std::snprintf(mutexName, sizeof mutexName, "Local\\Trevalo.ini.%016llx",
+                static_cast<unsigned long long>(hash));
+  HANDLE mutex = CreateMutexA(nullptr, FALSE, mutexName);
+  if (mutex == nullptr) return;
+  // An abandoned mutex (its owner died mid-write) is owned now all the same.
+  const DWORD waited = WaitForSingleObject(mutex, INFINITE);
+  if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
+    CloseHandle(mutex);
+    return;
+  }
+  handle_ = mutex;
+}
+
+FileUpdateLock::~FileUpdateLock() {
+  if (handle_ == nullptr) return;
+  ReleaseMutex(static_cast<HANDLE>(handle_));
+  CloseHandle(static_cast<HANDLE>(handle_));
 }
 
 #else
@@ -127,6 +160,29 @@ bool ReplaceFileContents(const std::string& path, const std::string& bytes) {
     ::close(dir);
   }
   return true;
+}
+
+FileUpdateLock::FileUpdateLock(const std::string& path) {
+  // The directory is locked, not the file: the file is replaced by every write, so a lock on
+  // it would be left behind on the old one.
+  const int dir =
+      ::open(DirectoryOf(ResolveTarget(path)).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return;
+  int locked = -1;
+  do {
+    locked = ::flock(dir, LOCK_EX);
+  } while (locked != 0 && errno == EINTR);
+  if (locked != 0) {
+    ::close(dir);
+    return;
+  }
+  fd_ = dir;
+}
+
+FileUpdateLock::~FileUpdateLock() {
+  if (fd_ < 0) return;
+  ::flock(fd_, LOCK_UN);
+  ::close(fd_);
 }
 
 #endif

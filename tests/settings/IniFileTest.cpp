@@ -11,6 +11,7 @@
 #include <csignal>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/Errors.h"
@@ -330,6 +331,37 @@ TEST_F(IniFileTest, WriteFailsWhenTheFileIsADirectory) {
   IniFile ini(Path());
   ExpectWriteFailure(ini);
   EXPECT_TRUE(std::filesystem::is_directory(Path()));
+  EXPECT_EQ(DirectoryEntries(dir_.Path()), std::vector<std::string>{"test.ini"});
+}
+
+// Two copies of the program saving at the same moment: each write reads the file, changes one
+// key and replaces the file, so the writes must not interleave or one copy's keys are lost.
+TEST_F(IniFileTest, WritersAtTheSameTimeLoseNoKey) {
+  constexpr int kKeys = 60;
+  bool failed[2] = {false, false};
+  auto writer = [this, &failed](int which) {
+    try {
+      IniFile ini(Path());
+      const std::string prefix = which == 0 ? "A" : "B";
+      for (int i = 0; i < kKeys; ++i) ini.WriteInteger("S", prefix + std::to_string(i), i);
+    } catch (const EIniFileException&) {
+      failed[which] = true;
+    }
+  };
+  std::thread first(writer, 0);
+  std::thread second(writer, 1);
+  first.join();
+  second.join();
+  EXPECT_FALSE(failed[0]);
+  EXPECT_FALSE(failed[1]);
+  const IniFile ini(Path());
+  int lost = 0;
+  for (const char* prefix : {"A", "B"}) {
+    for (int i = 0; i < kKeys; ++i) {
+      if (ini.ReadInteger("S", prefix + std::to_string(i), -1) != i) ++lost;
+    }
+  }
+  EXPECT_EQ(lost, 0);
   EXPECT_EQ(DirectoryEntries(dir_.Path()), std::vector<std::string>{"test.ini"});
 }
 
