@@ -1,6 +1,7 @@
 // trevalo: exercises an electronic scale over a serial line.
 #include <QApplication>
 #include <QDir>
+#include <algorithm>
 #include <clocale>
 
 #include "app/ErrorBox.h"
@@ -10,7 +11,10 @@
 #include "core/FormatSettings.h"
 
 int main(int argc, char* argv[]) {
-  QApplication app(argc, argv);
+  // The program has no command line: Qt gets the program's name alone, so that none of its
+  // own options (a style sheet, a window geometry, a mirrored layout) can act on the window.
+  int qtArgc = std::min(argc, 1);
+  QApplication app(qtArgc, argv);
   QApplication::setApplicationName(QString::fromUtf8(trevalo::kApplicationTitle));
   QApplication::setApplicationDisplayName(QString::fromUtf8(trevalo::kApplicationTitle));
   // Qt sets the locale from the environment too; the decimal and time separators follow it.

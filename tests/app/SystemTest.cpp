@@ -1,14 +1,20 @@
-// The window on a real pseudo-terminal, and closing it by a signal.
+// The window on a real pseudo-terminal, closing it by a signal, and the program as started.
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <QLineEdit>
 #include <QPushButton>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <thread>
 
 #include "AppFixture.h"
 #include "app/SignalClose.h"
 #include "serial/Link.h"
-#include "support/PseudoTerminal.h"
 #include "settings/DeviceSettings.h"
+#include "support/PseudoTerminal.h"
 
 namespace trevalo::test {
 namespace {
@@ -60,6 +66,35 @@ TEST_F(SystemTest, TermAndInterruptSignalsCloseTheWindowTheOrderlyWay) {
     EXPECT_FALSE(line_->open);
     EXPECT_NE(SettingsText().find("[Device0]"), std::string::npos);
     form_.reset();
+  }
+}
+
+// The program has no command line: an option that Qt itself would act on (here a window
+// platform that does not exist, which would end the program at once) changes nothing.
+TEST_F(SystemTest, TheProgramTakesNoCommandLine) {
+  PseudoTerminal scale;
+  // A copy of the program beside its own settings file, its port led to the pseudo-terminal.
+  const std::string program = dir_.File("trevalo");
+  std::filesystem::copy_file(TREVALO_PROGRAM, program);
+  WriteSettings("[Device]\r\nModelIndex=1\r\n[Ports]\r\nCOM1=" + scale.Path() + "\r\n");
+  char* const arguments[] = {const_cast<char*>(program.c_str()), const_cast<char*>("-platform"),
+                             const_cast<char*>("no-such-platform"), nullptr};
+  ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  pid_t child = 0;
+  ASSERT_EQ(::posix_spawn(&child, program.c_str(), nullptr, nullptr, arguments, environ), 0);
+
+  int status = 0;
+  pid_t ended = 0;
+  for (int i = 0; i < 150 && ended == 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ended = ::waitpid(child, &status, WNOHANG);
+  }
+  EXPECT_EQ(ended, 0) << "the program ended on its own, status " << status;
+  if (ended == 0) {
+    // The orderly close saves the settings beside the program.
+    ::kill(child, SIGTERM);
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_NE(SettingsText().find("[Device1]"), std::string::npos);
   }
 }
 
