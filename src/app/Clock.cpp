@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <thread>
 
 namespace trevalo {
 namespace {
@@ -62,7 +63,11 @@ void DelayMs(std::uint32_t ms) {
     timer.setTimerType(Qt::PreciseTimer);
     QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
     timer.start(static_cast<int>(std::min<std::uint32_t>(remaining, 0x7FFFFFFF)));
-    loop.exec();
+    if (loop.exec() < 0) {
+      // The application is quitting and no event loop runs any more: wait without one rather
+      // than spin.
+      std::this_thread::sleep_for(std::chrono::milliseconds(remaining));
+    }
     now = TickCount();
   }
 }

@@ -264,9 +264,16 @@ void TForm1::CreateControls() {
   Timer1->setInterval(100);
 }
 
+void TForm1::RunEntry(const std::function<void()>& step) {
+  ++running_;
+  RunGuarded(step);
+  --running_;
+  if (running_ == 0 && closeRequested_ && !destroyed_) FinishClose();
+}
+
 void TForm1::Dispatch(const std::function<void()>& handler) {
   if (programChange_ == 0) {
-    RunGuarded(handler);
+    RunEntry(handler);
     return;
   }
   // Set off by a change the program made: the error belongs to the code that made it, as if
@@ -331,31 +338,42 @@ void TForm1::ConnectHandlers() {
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   if (watched == Edit2 && event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
-    RunGuarded([this, key] { Edit2KeyDown(key); });
+    RunEntry([this, key] { Edit2KeyDown(key); });
   }
   // Every key, Enter included, goes on to the field's own editing.
   return QWidget::eventFilter(watched, event);
 }
 
 void TForm1::StartUp() {
-  RunGuarded([this] { FormCreate(); });
+  RunEntry([this] { FormCreate(); });
   show();
   SetMessageOwner(this);
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-  if (!destroyed_) {
-    destroyed_ = true;
+  if (!closeRequested_) {
+    closeRequested_ = true;
     Timer1->stop();
-    RunGuarded([this] { FormDestroy(); });
+    // A command inside its wait finishes on the open port first, as it would have had the
+    // window stayed; the port is closed and the settings saved after it.
+    if (running_ == 0) FinishClose();
   }
   event->accept();
+}
+
+void TForm1::FinishClose() {
+  destroyed_ = true;
+  Timer1->stop();
+  RunGuarded([this] { FormDestroy(); });
+  if (onClosed_) onClosed_();
 }
 
 // AppUi.
 
 void TForm1::SetTimerEnabled(bool enabled) {
   // Enabling an idle timer restarts its period; switching to the state it has does nothing.
+  // Once the window is closing no tick may start again.
+  if (enabled && closeRequested_) return;
   if (enabled == Timer1->isActive()) return;
   if (enabled) {
     Timer1->start();

@@ -56,6 +56,8 @@ class TForm1 : public QWidget, public AppUi, public SettingsHost {
   void StartUp();
   // FormDestroy has run (the window was closed).
   bool Destroyed() const { return destroyed_; }
+  // Called once FormDestroy has run; the program ends its event loop here.
+  void SetOnClosed(std::function<void()> onClosed) { onClosed_ = std::move(onClosed); }
 
   // Handlers. Each may raise an AppError; the connections run them under the error guard.
   void FormCreate();
@@ -181,7 +183,14 @@ class TForm1 : public QWidget, public AppUi, public SettingsHost {
   void Dispatch(const std::function<void()>& handler);
   // Makes a change whose handlers run nested; raises the first error they raised.
   void ProgramChange(const std::function<void()>& change);
+  // Runs an entry point from the event loop under the error guard. A close that came while
+  // entry points ran (inside a wait or a box) is finished when the outermost one returns.
+  void RunEntry(const std::function<void()>& step);
+  void FinishClose();
   bool destroyed_ = false;
+  bool closeRequested_ = false;
+  int running_ = 0;
+  std::function<void()> onClosed_;
   int programChange_ = 0;
   std::exception_ptr pendingError_;
 };

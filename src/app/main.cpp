@@ -25,9 +25,14 @@ int main(int argc, char* argv[]) {
       static_cast<char>(QDir::separator().toLatin1()));
 
   trevalo::TForm1 form;
+  // The window ends the program itself once FormDestroy has run: a close inside a command's
+  // wait must not end that wait's event loop early.
+  QApplication::setQuitOnLastWindowClosed(false);
+  form.SetOnClosed([] { QApplication::quit(); });
   trevalo::InstallCloseOnSignal([&form] {
     trevalo::SetShuttingDown(true);
     form.close();
+    // Ends any open box or wait at once, so nothing holds up the shutdown.
     QApplication::quit();
   });
   form.StartUp();

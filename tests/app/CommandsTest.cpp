@@ -1,6 +1,7 @@
 // The command buttons, the Enter key of the price field, the start-up price read and the
 // polling tick, through the real window.
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -130,6 +131,43 @@ TEST_F(CommandsTest, ABoxATickShowsHasTimer1OffWhileItIsOpen) {
   EXPECT_EQ(messages_[1], "Ошибка чтения из порта COM2");
   EXPECT_FALSE(timerOnAtMessage_[1]);
   EXPECT_TRUE(form.Timer1->isActive());
+}
+
+// A close that comes while a command or a tick waits lets it finish on the open port; the
+// port is closed and the settings saved after it, and no tick comes any more.
+TEST_F(CommandsTest, ClosingInsideAWaitClosesOnceTheWaitingStepIsDone) {
+  {
+    SCOPED_TRACE("model 0, inside the wait of the information request");
+    TForm1& form = Start();
+    QTimer::singleShot(50, &form, [&form] { form.close(); });
+    form.Button4->click();
+    EXPECT_TRUE(messages_.empty());
+    EXPECT_EQ(form.Edit1->text().toStdString(), "0,125");
+    EXPECT_TRUE(form.Destroyed());
+    EXPECT_FALSE(line_->open);
+    EXPECT_NE(SettingsText().find("[Device0]"), std::string::npos);
+    form_.reset();
+  }
+  {
+    SCOPED_TRACE("model 4, inside the wait of a report capture");
+    WriteSettings("[Device]\r\nModelIndex=4\r\n");
+    TForm1& form = Start();
+    ASSERT_TRUE(form.Timer1->isActive());
+    line_->Arrive("\x02REPORT\r\n");
+    // Timer1 is off only while a tick waits: close then.
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, &form, [&form] {
+      if (!form.Destroyed() && !form.Timer1->isActive()) form.close();
+    });
+    watch.start(1);
+    for (int i = 0; i < 100 && !form.Destroyed(); ++i) Spin(5);
+    watch.stop();
+    ASSERT_TRUE(form.Destroyed());
+    EXPECT_TRUE(messages_.empty());
+    EXPECT_NE(form.Memo1->toPlainText().toStdString().find("REPORT"), std::string::npos);
+    EXPECT_FALSE(line_->open);
+    EXPECT_FALSE(form.Timer1->isActive());
+  }
 }
 
 }  // namespace
