@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -22,6 +24,9 @@ namespace trevalo {
 namespace {
 
 std::atomic<unsigned> temporaryCounter{0};
+
+// How long a write waits for another writer of the same file; one write takes milliseconds.
+constexpr unsigned kLockWaitMs = 2000;
 
 #ifdef _WIN32
 
@@ -81,8 +86,9 @@ FileUpdateLock::FileUpdateLock(const std::string& path) {
                 static_cast<unsigned long long>(hash));
   HANDLE mutex = CreateMutexA(nullptr, FALSE, mutexName);
   if (mutex == nullptr) return;
-  // An abandoned mutex (its owner died mid-write) is owned now all the same.
-  const DWORD waited = WaitForSingleObject(mutex, INFINITE);
+  // An abandoned mutex (its owner died mid-write) is owned now all the same. A holder that
+  // never lets go must not hang this program: after the bound it writes without the lock.
+  const DWORD waited = WaitForSingleObject(mutex, kLockWaitMs);
   if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
     CloseHandle(mutex);
     return;
@@ -168,13 +174,15 @@ FileUpdateLock::FileUpdateLock(const std::string& path) {
   const int dir =
       ::open(DirectoryOf(ResolveTarget(path)).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir < 0) return;
-  int locked = -1;
-  do {
-    locked = ::flock(dir, LOCK_EX);
-  } while (locked != 0 && errno == EINTR);
-  if (locked != 0) {
-    ::close(dir);
-    return;
+  // A holder that never lets go must not hang this program: after the bound it writes
+  // without the lock.
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLockWaitMs);
+  while (::flock(dir, LOCK_EX | LOCK_NB) != 0) {
+    if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() >= giveUp) {
+      ::close(dir);
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   fd_ = dir;
 }

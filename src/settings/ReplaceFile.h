@@ -13,7 +13,7 @@ bool ReplaceFileContents(const std::string& path, const std::string& bytes);
 // Keeps other writers of the file at path (other copies of the program, other threads) out
 // while it lives, so that a read, change and replace of the file is never undone by another
 // writer's replace made from an older text. Takes no file of its own; where the lock cannot be
-// had, the caller goes on without it.
+// had within two seconds, the caller goes on without it.
 class FileUpdateLock {
  public:
   explicit FileUpdateLock(const std::string& path);

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 #ifndef _WIN32
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
 
+#include <chrono>
 #include <climits>
 #include <csignal>
 #include <filesystem>
@@ -368,6 +371,20 @@ TEST_F(IniFileTest, WritersAtTheSameTimeLoseNoKey) {
 // Symbolic links, permission bits and the file-size limit are POSIX; the Windows build tests
 // its read-only case in ReplaceFileWin32Test.
 #ifndef _WIN32
+// Another writer that holds the lock and never lets go delays a write, but does not hang it.
+TEST_F(IniFileTest, WriterThatNeverLetsGoDoesNotHangAWrite) {
+  const int held = ::open(dir_.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  const auto start = std::chrono::steady_clock::now();
+  IniFile(Path()).WriteInteger("S", "K", 5);
+  const auto waited = std::chrono::steady_clock::now() - start;
+  ::close(held);
+  EXPECT_EQ(IniFile(Path()).ReadInteger("S", "K", -1), 5);
+  EXPECT_GE(waited, std::chrono::milliseconds(1500));
+  EXPECT_LT(waited, std::chrono::seconds(10));
+}
+
 // A failure in the middle of writing the new text (here the kernel's file-size limit) leaves
 // the old file whole and no temporary file behind.
 TEST_F(IniFileTest, FailureWhileWritingLeavesTheOldFileWhole) {
