@@ -8,7 +8,6 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
-#include <thread>
 
 #include "AppFixture.h"
 #include "app/SignalClose.h"
@@ -76,25 +75,25 @@ TEST_F(SystemTest, TheProgramTakesNoCommandLine) {
   // A copy of the program beside its own settings file, its port led to the pseudo-terminal.
   const std::string program = dir_.File("trevalo");
   std::filesystem::copy_file(TREVALO_PROGRAM, program);
-  WriteSettings("[Device]\r\nModelIndex=1\r\n[Ports]\r\nCOM1=" + scale.Path() + "\r\n");
+  WriteSettings("[Device]\r\nModelIndex=0\r\n[Ports]\r\nCOM1=" + scale.Path() + "\r\n");
   char* const arguments[] = {const_cast<char*>(program.c_str()), const_cast<char*>("-platform"),
                              const_cast<char*>("no-such-platform"), nullptr};
   ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
   pid_t child = 0;
   ASSERT_EQ(::posix_spawn(&child, program.c_str(), nullptr, nullptr, arguments, environ), 0);
 
+  // The start-up asks the scale for its price: the window is up, its signal handling too.
+  const std::string request = scale.Receive(3, std::chrono::seconds(20));
   int status = 0;
-  pid_t ended = 0;
-  for (int i = 0; i < 150 && ended == 0; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ended = ::waitpid(child, &status, WNOHANG);
-  }
+  const pid_t ended = ::waitpid(child, &status, WNOHANG);
+  EXPECT_EQ(request, std::string("\0\0\x03", 3));
   EXPECT_EQ(ended, 0) << "the program ended on its own, status " << status;
   if (ended == 0) {
     // The orderly close saves the settings beside the program.
     ::kill(child, SIGTERM);
     ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_NE(SettingsText().find("[Device1]"), std::string::npos);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_NE(SettingsText().find("[Device0]"), std::string::npos);
   }
 }
 
