@@ -362,8 +362,8 @@ void TForm1::closeEvent(QCloseEvent* event) {
 }
 
 void TForm1::FinishClose() {
+  // Timer1 was stopped by the close and cannot be started again since.
   destroyed_ = true;
-  Timer1->stop();
   RunGuarded([this] { FormDestroy(); });
   if (onClosed_) onClosed_();
 }
