@@ -10,7 +10,6 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QGuiApplication>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -20,6 +19,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <algorithm>
+#include <utility>
 
 #include "app/Clock.h"
 #include "app/ErrorBox.h"
@@ -168,6 +168,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   setAutoFillBackground(true);
   resize(kClientWidth, kClientHeight);
   CreateControls();
+  NameControls();
   ConnectHandlers();
 }
 
@@ -264,108 +265,104 @@ void TForm1::CreateControls() {
   Timer1->setInterval(100);
 }
 
-void TForm1::RunEntry(const std::function<void()>& step) {
-  ++running_;
-  RunGuarded(step);
-  --running_;
-  if (running_ == 0 && closeRequested_ && !destroyed_) FinishClose();
-}
-
-void TForm1::Dispatch(const std::function<void()>& handler) {
-  if (programChange_ == 0) {
-    RunEntry(handler);
-    return;
-  }
-  // Set off by a change the program made: the error belongs to the code that made it, as if
-  // the handler had been called from there.
-  try {
-    handler();
-  } catch (...) {
-    if (!pendingError_) pendingError_ = std::current_exception();
-  }
-}
-
-void TForm1::ProgramChange(const std::function<void()>& change) {
-  ++programChange_;
-  change();
-  --programChange_;
-  if (pendingError_) {
-    std::exception_ptr error = pendingError_;
-    pendingError_ = nullptr;
-    std::rethrow_exception(error);
-  }
+// Each control under its member's name, for tests, accessibility tools and Qt's own tools.
+void TForm1::NameControls() {
+  setObjectName(QStringLiteral("Form1"));
+  const std::pair<QObject*, const char*> controls[] = {
+      {PageControl1, "PageControl1"},
+      {TabSheet1, "TabSheet1"},
+      {TabSheet2, "TabSheet2"},
+      {TabSheet3, "TabSheet3"},
+      {Bevel1, "Bevel1"},
+      {Label10, "Label10"},
+      {cmbModel, "cmbModel"},
+      {Bevel2, "Bevel2"},
+      {Button3, "Button3"},
+      {Button1, "Button1"},
+      {Button4, "Button4"},
+      {Button5, "Button5"},
+      {Memo1, "Memo1"},
+      {Label1, "Label1"},
+      {Edit1, "Edit1"},
+      {Label2, "Label2"},
+      {Label3, "Label3"},
+      {Edit2, "Edit2"},
+      {Label6, "Label6"},
+      {Label5, "Label5"},
+      {Edit3, "Edit3"},
+      {Label4, "Label4"},
+      {Label12, "Label12"},
+      {Edit4, "Edit4"},
+      {Bevel3, "Bevel3"},
+      {chkSaveToFileReq, "chkSaveToFileReq"},
+      {chkSaveToFileCont, "chkSaveToFileCont"},
+      {EditFname, "EditFname"},
+      {btnFileSelect, "btnFileSelect"},
+      {Button2, "Button2"},
+      {GroupBox1, "GroupBox1"},
+      {RadioButton1, "RadioButton1"},
+      {RadioButton2, "RadioButton2"},
+      {CheckBox1, "CheckBox1"},
+      {Label17, "Label17"},
+      {Label18, "Label18"},
+      {Bevel4, "Bevel4"},
+      {Label11, "Label11"},
+      {cmbCOM, "cmbCOM"},
+      {Label13, "Label13"},
+      {cmbBaudRate, "cmbBaudRate"},
+      {Label14, "Label14"},
+      {cmbByteSize, "cmbByteSize"},
+      {Label15, "Label15"},
+      {cmbStop, "cmbStop"},
+      {Label16, "Label16"},
+      {cmbParity, "cmbParity"},
+      {Timer1, "Timer1"},
+  };
+  for (const auto& [control, name] : controls) control->setObjectName(QString::fromLatin1(name));
 }
 
 void TForm1::ConnectHandlers() {
-  auto guarded = [this](void (TForm1::*handler)()) {
-    return [this, handler] { Dispatch([this, handler] { (this->*handler)(); }); };
-  };
-  auto guardedPick = [this](void (TForm1::*handler)(int)) {
-    return [this, handler](int position) {
-      Dispatch([this, handler, position] { (this->*handler)(position); });
-    };
-  };
-  // Lists: only the user's pick runs a handler, never a selection made by the program.
-  connect(cmbModel, &QComboBox::activated, this, guardedPick(&TForm1::cmbModelChange));
-  connect(cmbCOM, &QComboBox::activated, this, guardedPick(&TForm1::cmbCOMChange));
-  connect(cmbBaudRate, &QComboBox::activated, this, guardedPick(&TForm1::cmbBaudRateChange));
-  connect(cmbByteSize, &QComboBox::activated, this, guardedPick(&TForm1::cmbByteSizeChange));
-  connect(cmbStop, &QComboBox::activated, this, guardedPick(&TForm1::cmbStopChange));
-  connect(cmbParity, &QComboBox::activated, this, guardedPick(&TForm1::cmbParityChange));
-  // Check boxes: every change of state, by the user or the program.
-  connect(CheckBox1, &QCheckBox::toggled, this, guarded(&TForm1::CheckBox1Click));
-  connect(chkSaveToFileReq, &QCheckBox::toggled, this, guarded(&TForm1::chkSaveToFileReqClick));
-  connect(chkSaveToFileCont, &QCheckBox::toggled, this, guarded(&TForm1::chkSaveToFileContClick));
-  // Radio buttons: becoming checked, by the user or the program; unchecking runs nothing.
-  auto onChecked = [this](void (TForm1::*handler)()) {
-    return [this, handler](bool checked) {
-      if (checked) Dispatch([this, handler] { (this->*handler)(); });
-    };
-  };
-  connect(RadioButton1, &QRadioButton::toggled, this, onChecked(&TForm1::RadioButton1Click));
-  connect(RadioButton2, &QRadioButton::toggled, this, onChecked(&TForm1::RadioButton2Click));
-  connect(EditFname, &QLineEdit::textChanged, this, guarded(&TForm1::EditFnameChange));
-  connect(btnFileSelect, &QPushButton::clicked, this, guarded(&TForm1::btnFileSelectClick));
-  connect(Button3, &QPushButton::clicked, this, guarded(&TForm1::Button3Click));
-  connect(Button1, &QPushButton::clicked, this, guarded(&TForm1::Button1Click));
-  connect(Button4, &QPushButton::clicked, this, guarded(&TForm1::Button4Click));
-  connect(Button5, &QPushButton::clicked, this, guarded(&TForm1::Button5Click));
-  connect(Button2, &QPushButton::clicked, this, guarded(&TForm1::Button2Click));
-  connect(Timer1, &QTimer::timeout, this, guarded(&TForm1::Timer1Timer));
-  Edit2->installEventFilter(this);
-}
-
-bool TForm1::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == Edit2 && event->type() == QEvent::KeyPress) {
-    const int key = static_cast<QKeyEvent*>(event)->key();
-    RunEntry([this, key] { Edit2KeyDown(key); });
-  }
-  // Every key, Enter included, goes on to the field's own editing.
-  return QWidget::eventFilter(watched, event);
+  events_.OnPick(cmbModel, [this](int position) { cmbModelChange(position); });
+  events_.OnPick(cmbCOM, [this](int position) { cmbCOMChange(position); });
+  events_.OnPick(cmbBaudRate, [this](int position) { cmbBaudRateChange(position); });
+  events_.OnPick(cmbByteSize, [this](int position) { cmbByteSizeChange(position); });
+  events_.OnPick(cmbStop, [this](int position) { cmbStopChange(position); });
+  events_.OnPick(cmbParity, [this](int position) { cmbParityChange(position); });
+  events_.OnToggle(CheckBox1, [this] { CheckBox1Click(); });
+  events_.OnToggle(chkSaveToFileReq, [this] { chkSaveToFileReqClick(); });
+  events_.OnToggle(chkSaveToFileCont, [this] { chkSaveToFileContClick(); });
+  events_.OnChecked(RadioButton1, [this] { RadioButton1Click(); });
+  events_.OnChecked(RadioButton2, [this] { RadioButton2Click(); });
+  events_.OnTextChange(EditFname, [this] { EditFnameChange(); });
+  events_.OnClick(btnFileSelect, [this] { btnFileSelectClick(); });
+  events_.OnClick(Button3, [this] { Button3Click(); });
+  events_.OnClick(Button1, [this] { Button1Click(); });
+  events_.OnClick(Button4, [this] { Button4Click(); });
+  events_.OnClick(Button5, [this] { Button5Click(); });
+  events_.OnClick(Button2, [this] { Button2Click(); });
+  events_.OnTimeout(Timer1, [this] { Timer1Timer(); });
+  events_.OnKeyDown(Edit2, [this](int key) { Edit2KeyDown(key); });
+  events_.SetFinishClose([this] {
+    // Timer1 was stopped by the close and cannot be started again since.
+    RunGuarded([this] { FormDestroy(); });
+    if (onClosed_) onClosed_();
+  });
 }
 
 void TForm1::StartUp() {
-  RunEntry([this] { FormCreate(); });
+  events_.RunEntry([this] { FormCreate(); });
   show();
   SetMessageOwner(this);
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-  if (!closeRequested_) {
-    closeRequested_ = true;
+  if (!events_.CloseRequested()) {
     Timer1->stop();
     // A command inside its wait finishes on the open port first, as it would have had the
     // window stayed; the port is closed and the settings saved after it.
-    if (running_ == 0) FinishClose();
+    events_.RequestClose();
   }
   event->accept();
-}
-
-void TForm1::FinishClose() {
-  // Timer1 was stopped by the close and cannot be started again since.
-  destroyed_ = true;
-  RunGuarded([this] { FormDestroy(); });
-  if (onClosed_) onClosed_();
 }
 
 // AppUi.
@@ -373,7 +370,7 @@ void TForm1::FinishClose() {
 void TForm1::SetTimerEnabled(bool enabled) {
   // Enabling an idle timer restarts its period; switching to the state it has does nothing.
   // Once the window is closing no tick may start again.
-  if (enabled && closeRequested_) return;
+  if (enabled && events_.CloseRequested()) return;
   if (enabled == Timer1->isActive()) return;
   if (enabled) {
     Timer1->start();

@@ -4,10 +4,10 @@
 #include <QString>
 #include <QWidget>
 #include <cstdint>
-#include <exception>
 #include <functional>
 #include <string>
 
+#include "app/EventRules.h"
 #include "core/Ui.h"
 #include "settings/Settings.h"
 
@@ -55,7 +55,7 @@ class TForm1 : public QWidget, public AppUi, public SettingsHost {
   // the window), then the window is shown.
   void StartUp();
   // FormDestroy has run (the window was closed).
-  bool Destroyed() const { return destroyed_; }
+  bool Destroyed() const { return events_.Closed(); }
   // Called once FormDestroy has run; the program ends its event loop here.
   void SetOnClosed(std::function<void()> onClosed) { onClosed_ = std::move(onClosed); }
 
@@ -172,27 +172,16 @@ class TForm1 : public QWidget, public AppUi, public SettingsHost {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void CreateControls();
+  void NameControls();
   void ConnectHandlers();
   void ReconfigurePort();
-  // Runs a handler from its control's signal: under the error guard when the user set it off;
-  // when a change made by the program set it off, its error is kept for ProgramChange.
-  void Dispatch(const std::function<void()>& handler);
-  // Makes a change whose handlers run nested; raises the first error they raised.
-  void ProgramChange(const std::function<void()>& change);
-  // Runs an entry point from the event loop under the error guard. A close that came while
-  // entry points ran (inside a wait or a box) is finished when the outermost one returns.
-  void RunEntry(const std::function<void()>& step);
-  void FinishClose();
-  bool destroyed_ = false;
-  bool closeRequested_ = false;
-  int running_ = 0;
+  // A change made by the program whose handlers run nested; raises the first error they raised.
+  void ProgramChange(const std::function<void()>& change) { events_.ProgramChange(change); }
+  EventRules events_;
   std::function<void()> onClosed_;
-  int programChange_ = 0;
-  std::exception_ptr pendingError_;
 };
 
 // The one instance while it exists.

@@ -214,6 +214,78 @@ TEST_F(WindowTest, DesignTimeControlsTextsPlacesAndLimits) {
   EXPECT_EQ(reached, std::vector<const QWidget*>(std::begin(order), std::end(order)));
 }
 
+TEST_F(WindowTest, EveryControlIsFoundByItsName) {
+  TForm1 form;
+  const std::pair<const char*, QObject*> controls[] = {
+      {"PageControl1", form.PageControl1},
+      {"TabSheet1", form.TabSheet1},
+      {"TabSheet2", form.TabSheet2},
+      {"TabSheet3", form.TabSheet3},
+      {"Bevel1", form.Bevel1},
+      {"Label10", form.Label10},
+      {"cmbModel", form.cmbModel},
+      {"Bevel2", form.Bevel2},
+      {"Button3", form.Button3},
+      {"Button1", form.Button1},
+      {"Button4", form.Button4},
+      {"Button5", form.Button5},
+      {"Memo1", form.Memo1},
+      {"Label1", form.Label1},
+      {"Edit1", form.Edit1},
+      {"Label2", form.Label2},
+      {"Label3", form.Label3},
+      {"Edit2", form.Edit2},
+      {"Label6", form.Label6},
+      {"Label5", form.Label5},
+      {"Edit3", form.Edit3},
+      {"Label4", form.Label4},
+      {"Label12", form.Label12},
+      {"Edit4", form.Edit4},
+      {"Bevel3", form.Bevel3},
+      {"chkSaveToFileReq", form.chkSaveToFileReq},
+      {"chkSaveToFileCont", form.chkSaveToFileCont},
+      {"EditFname", form.EditFname},
+      {"btnFileSelect", form.btnFileSelect},
+      {"Button2", form.Button2},
+      {"GroupBox1", form.GroupBox1},
+      {"RadioButton1", form.RadioButton1},
+      {"RadioButton2", form.RadioButton2},
+      {"CheckBox1", form.CheckBox1},
+      {"Label17", form.Label17},
+      {"Label18", form.Label18},
+      {"Bevel4", form.Bevel4},
+      {"Label11", form.Label11},
+      {"cmbCOM", form.cmbCOM},
+      {"Label13", form.Label13},
+      {"cmbBaudRate", form.cmbBaudRate},
+      {"Label14", form.Label14},
+      {"cmbByteSize", form.cmbByteSize},
+      {"Label15", form.Label15},
+      {"cmbStop", form.cmbStop},
+      {"Label16", form.Label16},
+      {"cmbParity", form.cmbParity},
+      {"Timer1", form.Timer1},
+  };
+  EXPECT_EQ(form.objectName().toStdString(), "Form1");
+  for (const auto& [name, control] : controls) {
+    ASSERT_NE(control, nullptr) << name;
+    EXPECT_EQ(form.findChild<QObject*>(QString::fromLatin1(name)), control) << name;
+  }
+  // No control of the design goes without a name: every widget placed on the window, a page
+  // or the group box is one of the above.
+  const QWidget* containers[] = {&form, form.TabSheet1, form.TabSheet2, form.TabSheet3,
+                                 form.GroupBox1};
+  for (const QWidget* container : containers) {
+    for (const QWidget* child : container->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+      const bool listed = std::any_of(std::begin(controls), std::end(controls),
+                                      [child](const auto& named) { return named.second == child; });
+      EXPECT_TRUE(listed) << child->metaObject()->className() << " \""
+                          << child->objectName().toStdString() << "\" in "
+                          << container->objectName().toStdString();
+    }
+  }
+}
+
 TEST_F(WindowTest, TypingIsLimitedButTheProgramsTextsAreNot) {
   TForm1 form;
   form.show();
