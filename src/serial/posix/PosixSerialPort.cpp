@@ -70,6 +70,11 @@ bool PosixSerialPort::OpenDevice(const std::string& path) {
     ::close(fd);
     return false;
   }
+  // Programs that use neither honour the lock files of serial terminals.
+  if (lock_.Acquire(path) == DeviceLockFile::Result::kBusy) {
+    ::close(fd);
+    return false;
+  }
   ::ioctl(fd, TIOCEXCL);
   // DTR and RTS are held off; a pseudo-terminal has no modem lines and says ENOTTY.
   int lines = TIOCM_DTR | TIOCM_RTS;
@@ -97,6 +102,7 @@ void PosixSerialPort::Close() {
   ::ioctl(fd_, TIOCNXCL);
   ::close(fd_);
   fd_ = -1;
+  lock_.Release();
   queue_.clear();
   marks_.DropPartial();
   marks_.TakeMarks();

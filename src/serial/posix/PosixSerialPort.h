@@ -8,6 +8,7 @@
 
 #include "serial/SerialPort.h"
 #include "serial/posix/LineErrorMarks.h"
+#include "serial/posix/LockFile.h"
 
 namespace trevalo {
 
@@ -44,6 +45,7 @@ class PosixSerialPort : public SerialPort {
   std::optional<LineCounters> ReadCounters() const;
 
   int fd_ = -1;
+  DeviceLockFile lock_;
   PortTimeouts timeouts_;
   bool marked_ = false;
   bool parityEnabled_ = false;
