@@ -15,9 +15,10 @@ ensure_packages() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-# The packages every build needs.
+# The packages every build needs; the window tests also start the program on a virtual
+# display of their own (xvfb) and drive it through Xlib (libx11-dev).
 TREVALO_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libgtest-dev
-                        fonts-dejavu-core)
+                        fonts-dejavu-core libx11-dev xvfb)
 
 # What scripts/run needs besides, to show the window where there is no display: a virtual
 # display, a screenshot tool and a sans-serif face of the window font's widths.

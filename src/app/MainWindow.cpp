@@ -351,6 +351,7 @@ void TForm1::ConnectHandlers() {
 
 void TForm1::StartUp() {
   events_.RunEntry([this] { FormCreate(); });
+  if (Destroyed()) return;  // closed by a signal while the start-up box was open
   show();
   SetMessageOwner(this);
 }

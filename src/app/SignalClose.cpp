@@ -1,7 +1,12 @@
 #include "app/SignalClose.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QDialog>
+#include <QPointer>
 #include <QSocketNotifier>
+#include <QWidget>
+
+#include "app/ErrorBox.h"
 
 #ifndef _WIN32
 #include <fcntl.h>
@@ -28,28 +33,53 @@ void OnSignal(int) {
 }  // namespace
 
 bool InstallCloseOnSignal(std::function<void()> onSignal) {
+  static std::function<void()> callback;
+  callback = std::move(onSignal);
+  // Installed once; a second call only changes what a signal does.
+  if (signalPipe[0] >= 0) return true;
   if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, signalPipe) != 0) {
     return false;
   }
   auto* notifier =
       new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
-  QObject::connect(notifier, &QSocketNotifier::activated, notifier,
-                   [callback = std::move(onSignal)] {
-                     char bytes[16];
-                     while (::read(signalPipe[0], bytes, sizeof bytes) > 0) {
-                     }
-                     callback();
-                   });
+  QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
+    char bytes[16];
+    while (::read(signalPipe[0], bytes, sizeof bytes) > 0) {
+    }
+    if (callback) callback();
+  });
   struct sigaction action {};
   action.sa_handler = OnSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
-  return ::sigaction(SIGTERM, &action, nullptr) == 0 && ::sigaction(SIGINT, &action, nullptr) == 0;
+  return ::sigaction(SIGTERM, &action, nullptr) == 0 &&
+         ::sigaction(SIGINT, &action, nullptr) == 0 && ::sigaction(SIGHUP, &action, nullptr) == 0;
 }
 #else
 bool InstallCloseOnSignal(std::function<void()>) {
   return false;
 }
 #endif
+
+void CloseProgram(QWidget& window) {
+  SetShuttingDown(true);
+  // Each box runs its own event loop inside the handler that opened it: closing the boxes lets
+  // those handlers return, so that the window's close is not held up by any of them. Nested
+  // boxes are closed innermost first.
+  for (int round = 0; round < 16; ++round) {
+    QPointer<QDialog> box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (box.isNull()) {
+      for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* dialog = qobject_cast<QDialog*>(widget);
+        if (dialog != nullptr && dialog->isVisible()) box = dialog;
+      }
+    }
+    if (box.isNull()) break;
+    box->reject();
+  }
+  window.close();
+  // Ends the waits still running and the main loop (nothing when it has not started yet).
+  QApplication::quit();
+}
 
 }  // namespace trevalo

@@ -1,12 +1,20 @@
 #pragma once
-// SIGTERM and SIGINT close the main window the orderly way (its close runs FormDestroy), so
-// the settings are saved when the desktop session ends or the user presses Ctrl+C.
+// SIGTERM, SIGINT and SIGHUP close the main window the orderly way (its close runs
+// FormDestroy), so the settings are saved when the desktop session ends, the user presses
+// Ctrl+C or the terminal that started the program goes away.
 #include <functional>
+
+class QWidget;
 
 namespace trevalo {
 
 // Installs the handlers; onSignal runs in the event loop, never in the signal handler.
 // Returns false when the self-pipe or the handlers cannot be set up.
 bool InstallCloseOnSignal(std::function<void()> onSignal);
+
+// What a signal does at any moment, even while a box waits for an OK that nobody will give:
+// later boxes go to standard error, every open box or dialog is closed, then the window (which
+// saves and closes the port once a step inside a wait has finished), and the event loop ends.
+void CloseProgram(QWidget& window);
 
 }  // namespace trevalo

@@ -29,13 +29,8 @@ int main(int argc, char* argv[]) {
   // wait must not end that wait's event loop early.
   QApplication::setQuitOnLastWindowClosed(false);
   form.SetOnClosed([] { QApplication::quit(); });
-  trevalo::InstallCloseOnSignal([&form] {
-    trevalo::SetShuttingDown(true);
-    form.close();
-    // Ends any open box or wait at once, so nothing holds up the shutdown.
-    QApplication::quit();
-  });
+  trevalo::InstallCloseOnSignal([&form] { trevalo::CloseProgram(form); });
   form.StartUp();
-  if (form.Destroyed()) return 0;  // a signal came while the start-up box was open
+  if (form.Destroyed()) return 0;  // a signal came during the start-up (its box open, perhaps)
   return QApplication::exec();
 }

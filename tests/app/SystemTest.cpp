@@ -48,12 +48,12 @@ TEST_F(SystemTest, ThePortOfTheSettingsIsAPseudoTerminal) {
   EXPECT_EQ(messages_.size(), 1u);
 }
 
-TEST_F(SystemTest, TermAndInterruptSignalsCloseTheWindowTheOrderlyWay) {
+TEST_F(SystemTest, TermInterruptAndHangUpSignalsCloseTheWindowTheOrderlyWay) {
   ASSERT_TRUE(InstallCloseOnSignal([] {
     if (Form1 != nullptr) Form1->close();
   }));
   line_ = InstallFakeSerial();
-  for (const int signal : {SIGTERM, SIGINT}) {
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
     SCOPED_TRACE(signal);
     std::filesystem::remove(dir_.File("Trevalo.ini"));
     TForm1& form = Start();
