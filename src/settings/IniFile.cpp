@@ -186,18 +186,23 @@ std::int32_t ParseProfileInteger(const std::string& value, std::int32_t defaultV
 
 IniFile::IniFile(std::string path) : path_(std::move(path)) {}
 
-std::string IniFile::ReadString(const std::string& section, const std::string& key,
-                                const std::string& defaultValue) const {
+std::optional<std::string> IniFile::ReadValue(const std::string& section,
+                                              const std::string& key) const {
   const auto text = ReadWholeFile(path_);
-  if (!text) return defaultValue;
+  if (!text) return std::nullopt;
   const std::vector<std::string> lines = SplitLines(*text);
   const auto span = FindSection(lines, section);
-  if (!span) return defaultValue;
+  if (!span) return std::nullopt;
   const auto at = FindKey(lines, *span, key);
-  if (!at) return defaultValue;
+  if (!at) return std::nullopt;
   std::string_view name, raw;
   SplitKeyLine(lines[*at], name, raw);
   return CleanValue(raw);
+}
+
+std::string IniFile::ReadString(const std::string& section, const std::string& key,
+                                const std::string& defaultValue) const {
+  return ReadValue(section, key).value_or(defaultValue);
 }
 
 std::int32_t IniFile::ReadInteger(const std::string& section, const std::string& key,
@@ -233,6 +238,36 @@ void IniFile::WriteString(const std::string& section, const std::string& key,
     lines.push_back(keyLine);
   }
 
+  Store(lines);
+}
+
+void IniFile::DeleteKey(const std::string& section, const std::string& key) {
+  const FileUpdateLock lock(path_);
+  const auto text = ReadWholeFile(path_);
+  if (!text) return;
+  std::vector<std::string> lines = SplitLines(*text);
+  const auto span = FindSection(lines, section);
+  if (!span) return;
+  const auto at = FindKey(lines, *span, key);
+  if (!at) return;
+
+  bool sectionEmpty = true;
+  for (std::size_t i = span->header + 1; i < span->end; ++i) {
+    if (i != *at && !IsBlankLine(lines[i])) sectionEmpty = false;
+  }
+  if (sectionEmpty) {
+    // The blank line that was put before a section added at the end goes with it.
+    std::size_t from = span->header;
+    if (span->end == lines.size() && from > 0 && IsBlankLine(lines[from - 1])) --from;
+    lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(from),
+                lines.begin() + static_cast<std::ptrdiff_t>(span->end));
+  } else {
+    lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(*at));
+  }
+  Store(lines);
+}
+
+void IniFile::Store(const std::vector<std::string>& lines) const {
   std::string out;
   for (const std::string& line : lines) {
     out += line;

@@ -16,7 +16,9 @@
 // the program wait for each other, so the last write of a key wins. A failed write raises
 // EIniFileException("Unable to write to <path>").
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace trevalo {
 
@@ -26,6 +28,8 @@ class IniFile {
 
   const std::string& Path() const { return path_; }
 
+  // The key's value, or nothing when the file, section or key is missing.
+  std::optional<std::string> ReadValue(const std::string& section, const std::string& key) const;
   std::string ReadString(const std::string& section, const std::string& key,
                          const std::string& defaultValue) const;
   std::int32_t ReadInteger(const std::string& section, const std::string& key,
@@ -35,8 +39,13 @@ class IniFile {
   void WriteString(const std::string& section, const std::string& key, const std::string& value);
   void WriteInteger(const std::string& section, const std::string& key, std::int32_t value);
   void WriteBool(const std::string& section, const std::string& key, bool value);
+  // Removes the key's line; a section left with nothing in it goes too, so that adding a key
+  // and deleting it again leaves the file as it was. A missing file or key changes nothing.
+  void DeleteKey(const std::string& section, const std::string& key);
 
  private:
+  // Replaces the file with these lines, each ended by CR LF.
+  void Store(const std::vector<std::string>& lines) const;
   std::string path_;
 };
 

@@ -281,6 +281,28 @@ TEST_F(IniFileTest, WritingReplacesInPlaceAndLeavesEverythingElseAlone) {
             "z=3\r\n");
 }
 
+TEST_F(IniFileTest, DeletingAKeyUndoesItsAdditionAndKeepsTheRest) {
+  const std::string before = "[Form]\r\nLeft=10\r\n\r\n[Device]\r\nModelIndex=3\r\n";
+  Put(before);
+  IniFile ini(Path());
+  EXPECT_EQ(ini.ReadValue("Ports", "COM3"), std::nullopt);
+  ini.WriteString("Ports", "COM3", "/dev/pts/7");
+  EXPECT_EQ(ini.ReadValue("ports", "com3"), "/dev/pts/7");
+  ini.DeleteKey("PORTS", "Com3");
+  EXPECT_EQ(Text(), before);
+
+  // A section that keeps other keys stays; a missing key or file changes nothing.
+  ini.DeleteKey("Form", "Left");
+  ini.DeleteKey("Device", "Missing");
+  EXPECT_EQ(Text(), "[Device]\r\nModelIndex=3\r\n");
+  ini.WriteString("Device", "SerialNum", "2");
+  ini.DeleteKey("Device", "ModelIndex");
+  EXPECT_EQ(Text(), "[Device]\r\nSerialNum=2\r\n");
+  IniFile missing(dir_.File("none.ini"));
+  missing.DeleteKey("Device", "SerialNum");
+  EXPECT_FALSE(FileExists(dir_.File("none.ini")));
+}
+
 TEST_F(IniFileTest, LineBreaksInAValueCannotPlantKeys) {
   IniFile ini(Path());
   ini.WriteString("S", "Name", "a\r\nInjected=1\n[Evil]\r\nK=2");

@@ -1,0 +1,62 @@
+#include "IniTool.h"
+
+#include <ostream>
+
+#include "core/Errors.h"
+#include "settings/IniFile.h"
+
+namespace trevalo {
+namespace {
+
+constexpr const char* kUsage =
+    "usage: trevalo-ini get FILE SECTION KEY\n"
+    "       trevalo-ini get-int FILE SECTION KEY DEFAULT\n"
+    "       trevalo-ini set FILE SECTION KEY VALUE\n"
+    "       trevalo-ini delete FILE SECTION KEY\n";
+
+int Usage(std::ostream& err) {
+  err << kUsage;
+  return 2;
+}
+
+}  // namespace
+
+int RunIniTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  if (args.empty()) return Usage(err);
+  const std::string& verb = args[0];
+  const std::size_t wanted = verb == "get" || verb == "delete"    ? 4
+                             : verb == "get-int" || verb == "set" ? 5
+                                                                  : 0;
+  if (wanted == 0 || args.size() != wanted) return Usage(err);
+  IniFile ini(args[1]);
+  const std::string& section = args[2];
+  const std::string& key = args[3];
+
+  if (verb == "get") {
+    const auto value = ini.ReadValue(section, key);
+    if (!value) return 1;
+    out << *value << '\n';
+    return 0;
+  }
+  if (verb == "get-int") {
+    // The default must itself be a number, or the caller could not tell it from a value.
+    const std::string& fallback = args[4];
+    const std::int32_t parsedDefault = ParseProfileInteger(fallback, 0);
+    if (ParseProfileInteger(fallback, 1) != parsedDefault) return Usage(err);
+    out << ini.ReadInteger(section, key, parsedDefault) << '\n';
+    return 0;
+  }
+  try {
+    if (verb == "set") {
+      ini.WriteString(section, key, args[4]);
+    } else {
+      ini.DeleteKey(section, key);
+    }
+  } catch (const AppError& error) {
+    err << "trevalo-ini: " << error.what() << '\n';
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace trevalo
