@@ -4,6 +4,7 @@
 
 #include "core/Errors.h"
 #include "serial/LineTables.h"
+#include "serial/LineTap.h"
 #include "settings/DeviceSettings.h"
 
 namespace trevalo {
@@ -23,6 +24,15 @@ SerialPortFactory& Factory() {
 }
 
 constexpr std::uint32_t kQueueSize = 320;
+
+// A receive purge shows what it throws away: the waiting bytes are taken first, so the tap
+// sees them, and the purge that follows discards whatever arrives in between, as before.
+void TapDiscardedInput() {
+  if (!LineTapActive() || !PortHandle->IsOpen()) return;
+  const std::string bytes = PortHandle->TakeWaiting();
+  TapBytes(LineDirection::kDiscarded, DeviceSettings.SerialNum,
+           reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+}
 }  // namespace
 
 void SetSerialPortFactory(SerialPortFactory factory) {
@@ -51,9 +61,13 @@ void OpenPort(TimerSwitch& timer) {
   auto port = CreateSerialPort();
   const bool opened = port->Open(DevicePathFor(DeviceSettings.SerialNum));
   PortHandle = std::move(port);
-  if (!opened) throw EInOutError(OpenErrorMessage());
+  if (!opened) {
+    TapEvent(DeviceSettings.SerialNum, kEventOpenFailed);
+    throw EInOutError(OpenErrorMessage());
+  }
 
   PortLineConfig = LineConfigFor(ModelIndex, DeviceSettings);
+  TapPortOpened(DeviceSettings.SerialNum, PortLineConfig);
   PortTimeoutRecord = TimeoutsFor(ModelIndex, PortLineConfig.baudRate);
   const int timerState = TimerStateFor(ModelIndex);
   if (timerState >= 0) timer.SetTimerEnabled(timerState == 1);
@@ -61,42 +75,63 @@ void OpenPort(TimerSwitch& timer) {
   // The results of these calls are not examined, as on Windows.
   PortHandle->SetCommState(PortLineConfig);
   PortHandle->SetCommTimeouts(PortTimeoutRecord);
+  TapDiscardedInput();
   PortHandle->Purge(true, true);
   PortHandle->SetupComm(kQueueSize, kQueueSize);
 }
 
 void ClosePort() {
-  if (PortHandle) PortHandle->Close();
+  if (!PortHandle) return;
+  if (LineTapActive() && PortHandle->IsOpen()) TapEvent(DeviceSettings.SerialNum, kEventClosed);
+  PortHandle->Close();
 }
 
 void WritePort(std::uint32_t n) {
   std::uint32_t written = 0;
   if (n > kBufferSize) n = kBufferSize;
-  if (!PortHandle || !PortHandle->Write(TxBuffer, n, written)) {
-    throw EInOutError(WriteErrorMessage());
+  const bool ok = PortHandle && PortHandle->Write(TxBuffer, n, written);
+  if (LineTapActive()) {
+    TapBytes(LineDirection::kSent, DeviceSettings.SerialNum, TxBuffer, written);
+    if (!ok && PortHandle && PortHandle->IsOpen()) {
+      TapEvent(DeviceSettings.SerialNum, kEventWriteFailed);
+    }
   }
+  if (!ok) throw EInOutError(WriteErrorMessage());
 }
 
 bool ReadPort(std::uint8_t* dest, std::uint32_t n, std::uint32_t& got) {
   got = 0;
   if (n > kBufferSize) n = kBufferSize;
-  return PortHandle && PortHandle->Read(dest, n, got);
+  const bool ok = PortHandle && PortHandle->Read(dest, n, got);
+  if (LineTapActive()) {
+    TapBytes(LineDirection::kReceived, DeviceSettings.SerialNum, dest, got);
+    if (!ok && PortHandle && PortHandle->IsOpen()) TapLineLost(DeviceSettings.SerialNum);
+  }
+  return ok;
 }
 
 void PurgeInput() {
-  if (PortHandle) PortHandle->Purge(true, false);
+  if (!PortHandle) return;
+  TapDiscardedInput();
+  PortHandle->Purge(true, false);
 }
 
 bool QueryLineStatus() {
   std::uint32_t errors = 0;
   std::uint32_t waiting = 0;
   if (!PortHandle || !PortHandle->ClearCommError(errors, waiting)) {
+    if (LineTapActive() && PortHandle && PortHandle->IsOpen()) {
+      TapLineLost(DeviceSettings.SerialNum);
+    }
     LineErrors = 0;
     BytesWaiting = 0;
     return false;
   }
   LineErrors = errors;
   BytesWaiting = waiting;
+  if (errors != 0 && LineTapActive()) {
+    TapEvent(DeviceSettings.SerialNum, LineErrorEventText(errors));
+  }
   return true;
 }
 

@@ -53,6 +53,9 @@ class SerialPort {
   // on the total time-out. A time-out is no failure: got says how many arrived.
   virtual bool Read(std::uint8_t* dest, std::uint32_t n, std::uint32_t& got) = 0;
   virtual bool Write(const std::uint8_t* src, std::uint32_t n, std::uint32_t& written) = 0;
+  // Takes the received bytes waiting now, without waiting for more and without touching the
+  // line-error state: what a receive purge is about to discard, for the line's tap.
+  virtual std::string TakeWaiting() { return {}; }
 };
 
 using SerialPortFactory = std::function<std::unique_ptr<SerialPort>()>;

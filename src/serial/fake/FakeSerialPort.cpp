@@ -126,6 +126,13 @@ bool FakeSerialPort::Write(const std::uint8_t* src, std::uint32_t n, std::uint32
   return true;
 }
 
+std::string FakeSerialPort::TakeWaiting() {
+  if (!open_) return {};
+  std::string bytes = line_->Pending();
+  line_->ClearInput();
+  return bytes;
+}
+
 std::shared_ptr<FakeLine> InstallFakeSerial() {
   auto line = std::make_shared<FakeLine>();
   SetSerialPortFactory([line] { return std::make_unique<FakeSerialPort>(line); });

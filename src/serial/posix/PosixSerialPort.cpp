@@ -212,6 +212,15 @@ bool PosixSerialPort::ClearCommError(std::uint32_t& errors, std::uint32_t& inQue
   return true;
 }
 
+std::string PosixSerialPort::TakeWaiting() {
+  if (fd_ < 0) return {};
+  // Line-error marks found on the way stay with marks_ for the next ClearCommError.
+  Drain();
+  std::string bytes(queue_.begin(), queue_.end());
+  queue_.clear();
+  return bytes;
+}
+
 bool PosixSerialPort::Read(std::uint8_t* dest, std::uint32_t n, std::uint32_t& got) {
   got = 0;
   if (fd_ < 0) return false;

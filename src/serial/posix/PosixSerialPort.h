@@ -32,6 +32,7 @@ class PosixSerialPort : public SerialPort {
   bool ClearCommError(std::uint32_t& errors, std::uint32_t& inQueue) override;
   bool Read(std::uint8_t* dest, std::uint32_t n, std::uint32_t& got) override;
   bool Write(const std::uint8_t* src, std::uint32_t n, std::uint32_t& written) override;
+  std::string TakeWaiting() override;
 
   int Descriptor() const { return fd_; }
 

@@ -89,6 +89,27 @@ bool Win32SerialPort::Read(std::uint8_t* dest, std::uint32_t n, std::uint32_t& g
   return ok;
 }
 
+std::string Win32SerialPort::TakeWaiting() {
+  if (handle_ == INVALID_HANDLE_VALUE) return {};
+  // A read that returns at once with what the driver holds, then the time-outs as they were;
+  // ClearCommError is left alone, since it would clear the error flags the tick looks for.
+  COMMTIMEOUTS saved{};
+  if (!::GetCommTimeouts(handle_, &saved)) return {};
+  COMMTIMEOUTS immediate{};
+  immediate.ReadIntervalTimeout = MAXDWORD;
+  immediate.WriteTotalTimeoutMultiplier = saved.WriteTotalTimeoutMultiplier;
+  immediate.WriteTotalTimeoutConstant = saved.WriteTotalTimeoutConstant;
+  if (!::SetCommTimeouts(handle_, &immediate)) return {};
+  std::string bytes;
+  char chunk[512];
+  DWORD count = 0;
+  while (::ReadFile(handle_, chunk, sizeof chunk, &count, nullptr) && count > 0) {
+    bytes.append(chunk, count);
+  }
+  ::SetCommTimeouts(handle_, &saved);
+  return bytes;
+}
+
 bool Win32SerialPort::Write(const std::uint8_t* src, std::uint32_t n, std::uint32_t& written) {
   DWORD count = 0;
   const bool ok = ::WriteFile(handle_, src, n, &count, nullptr) != 0;

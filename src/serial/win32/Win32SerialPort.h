@@ -42,6 +42,7 @@ class Win32SerialPort : public SerialPort {
   bool ClearCommError(std::uint32_t& errors, std::uint32_t& inQueue) override;
   bool Read(std::uint8_t* dest, std::uint32_t n, std::uint32_t& got) override;
   bool Write(const std::uint8_t* src, std::uint32_t n, std::uint32_t& written) override;
+  std::string TakeWaiting() override;
 
   HANDLE Handle() const { return handle_; }
 

@@ -1,0 +1,33 @@
+#pragma once
+// One thing that happened on the serial line, as the link's tap sees it: bytes sent, bytes
+// received by one read, bytes discarded unread, or an event of the port itself.
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+namespace trevalo {
+
+enum class LineDirection : std::uint8_t {
+  kSent,       // written to the port
+  kReceived,   // what one read returned
+  kDiscarded,  // waiting input thrown away by a purge
+  kEvent,      // port opened, closed, lost, a line error; text says which
+};
+
+struct LineEvent {
+  std::chrono::system_clock::time_point time;
+  std::int32_t port = 0;  // the COM number
+  LineDirection direction = LineDirection::kEvent;
+  std::string bytes;    // the raw bytes (empty for an event)
+  std::string text;     // UTF-8: what the event is (events only)
+  std::string reading;  // UTF-8: what the bytes mean to the program, when known
+};
+
+// "YYYY-MM-DD hh:mm:ss.mmm" in local time.
+std::string FormatEventDateTime(std::chrono::system_clock::time_point time);
+// "hh:mm:ss.mmm" in local time.
+std::string FormatEventTime(std::chrono::system_clock::time_point time);
+// Upper-case hex pairs separated by single spaces: "00 00 03".
+std::string HexBytes(const std::string& bytes);
+
+}  // namespace trevalo

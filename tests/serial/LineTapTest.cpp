@@ -1,0 +1,181 @@
+// The link's tap, on the scripted line: what each port operation reports, and that reporting
+// changes nothing the program sees.
+#include "serial/LineTap.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "core/Errors.h"
+#include "serial/Link.h"
+#include "serial/fake/FakeSerialPort.h"
+#include "settings/DeviceSettings.h"
+#include "support/FakeUi.h"
+
+namespace trevalo {
+namespace {
+
+struct Recorder : LineSink {
+  void OnLineEvent(const LineEvent& event) override { events.push_back(event); }
+  std::vector<LineEvent> events;
+};
+
+std::string AsString(const std::uint8_t* bytes, std::size_t n) {
+  return std::string(reinterpret_cast<const char*>(bytes), n);
+}
+
+std::string Bytes(std::initializer_list<int> values) {
+  std::string s;
+  for (int v : values) s += static_cast<char>(v);
+  return s;
+}
+
+class LineTapTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetDeviceSettings();
+    ResetLink();
+    line = InstallFakeSerial();
+    ModelIndex = 3;
+    DeviceSettings.SerialNum = 3;
+    AttachLineSink(&recorder);
+  }
+  void TearDown() override {
+    DetachLineSink(&recorder);
+    SetFrameReader({});
+    ResetLink();
+    UninstallFakeSerial();
+    ResetDeviceSettings();
+  }
+  // The events as "dir bytes|text" strings, for compact comparison.
+  std::vector<std::string> Seen() const {
+    std::vector<std::string> seen;
+    for (const auto& e : recorder.events) {
+      static constexpr const char* kMarks[] = {">", "<", "x", "!"};
+      std::string s = kMarks[static_cast<int>(e.direction)];
+      s += e.direction == LineDirection::kEvent ? " " + e.text : " " + HexBytes(e.bytes);
+      seen.push_back(s);
+      EXPECT_EQ(e.port, 3);
+    }
+    return seen;
+  }
+
+  std::shared_ptr<FakeLine> line;
+  test::FakeUi ui;
+  Recorder recorder;
+};
+
+TEST_F(LineTapTest, ReportsEachOperationInOrder) {
+  line->Arrive("old");  // left over from before the open
+  OpenPort(ui);
+  TxBuffer[0] = 0;
+  TxBuffer[1] = 0;
+  TxBuffer[2] = 3;
+  WritePort(3);
+  // The answer comes in two pieces far enough apart for two reads.
+  line->ArriveAt(line->Now() + 5, "0012");
+  line->ArriveAt(line->Now() + 50, "34");
+  std::uint32_t got = 0;
+  ASSERT_TRUE(ReadPort(RxBuffer, 6, got));
+  ASSERT_EQ(got, 4u);
+  ASSERT_TRUE(ReadPort(RxBuffer + 4, 2, got));
+  line->FlagErrors(CE_RXPARITY | CE_FRAME);
+  ASSERT_TRUE(QueryLineStatus());
+  ClosePort();
+
+  const std::vector<std::string> expected = {
+      "! порт открыт: 4800 8E1",        "x 6F 6C 64",    "> 00 00 03", "< 30 30 31 32", "< 33 34",
+      "! ошибка линии: чётность, кадр", "! порт закрыт",
+  };
+  EXPECT_EQ(Seen(), expected);
+  EXPECT_EQ(AsString(RxBuffer, 6), "001234");
+}
+
+TEST_F(LineTapTest, APurgeShowsWhatItDiscardsAndStillDiscardsIt) {
+  OpenPort(ui);
+  recorder.events.clear();
+  PurgeInput();  // nothing waiting: nothing to show
+  line->Arrive(Bytes({0x02, 'A', 0x0D}));
+  PurgeInput();
+  EXPECT_EQ(Seen(), std::vector<std::string>{"x 02 41 0D"});
+  EXPECT_EQ(line->Pending(), "");
+  EXPECT_EQ(line->receivePurges, 3);  // the open's, and one for each PurgeInput
+}
+
+TEST_F(LineTapTest, ALostLineIsReportedOncePerOpen) {
+  OpenPort(ui);
+  line->failQuery = true;
+  line->failRead = true;
+  std::uint32_t got = 0;
+  EXPECT_FALSE(QueryLineStatus());
+  EXPECT_FALSE(ReadPort(RxBuffer, 18, got));
+  EXPECT_FALSE(QueryLineStatus());
+  ClosePort();
+  EXPECT_FALSE(QueryLineStatus());  // closed: no more events
+  OpenPort(ui);
+  EXPECT_FALSE(QueryLineStatus());
+  EXPECT_EQ(Seen(), (std::vector<std::string>{"! порт открыт: 4800 8E1", "! связь потеряна",
+                                              "! порт закрыт", "! порт открыт: 4800 8E1",
+                                              "! связь потеряна"}));
+}
+
+TEST_F(LineTapTest, FailedOpenAndFailedWriteAreEvents) {
+  line->failOpen = true;
+  EXPECT_THROW(OpenPort(ui), EInOutError);
+  TxBuffer[0] = 'T';
+  EXPECT_THROW(WritePort(1), EInOutError);  // no port: the open's event says it all
+  line->failOpen = false;
+  OpenPort(ui);
+  line->failWrite = true;
+  EXPECT_THROW(WritePort(1), EInOutError);
+  EXPECT_EQ(Seen(), (std::vector<std::string>{"! порт не открыт", "! порт открыт: 4800 8E1",
+                                              "! ошибка записи"}));
+}
+
+TEST_F(LineTapTest, TheFrameReaderGivesReadingsToBytesOnly) {
+  SetFrameReader([](const LineEvent& e) { return "read " + HexBytes(e.bytes); });
+  OpenPort(ui);
+  TxBuffer[0] = 'P';
+  WritePort(1);
+  ASSERT_EQ(recorder.events.size(), 2u);
+  EXPECT_EQ(recorder.events[0].reading, "");
+  EXPECT_EQ(recorder.events[1].reading, "read 50");
+}
+
+// A sink that detaches the next one from inside its own call.
+struct Detacher : LineSink {
+  void OnLineEvent(const LineEvent&) override {
+    ++calls;
+    DetachLineSink(other);
+  }
+  LineSink* other = nullptr;
+  int calls = 0;
+};
+
+TEST_F(LineTapTest, DetachedSinksHearNothing) {
+  DetachLineSink(&recorder);
+  EXPECT_FALSE(LineTapActive());
+  Detacher first;
+  Recorder second;
+  first.other = &second;
+  AttachLineSink(&first);
+  AttachLineSink(&second);
+  AttachLineSink(&first);  // once only
+  OpenPort(ui);
+  ClosePort();
+  DetachLineSink(&first);
+  EXPECT_EQ(first.calls, 2);
+  EXPECT_TRUE(second.events.empty());
+  EXPECT_FALSE(LineTapActive());
+}
+
+TEST(LineErrorEventText, NamesEachKindOfError) {
+  EXPECT_EQ(LineErrorEventText(CE_RXPARITY), "ошибка линии: чётность");
+  EXPECT_EQ(LineErrorEventText(CE_FRAME | CE_IOE), "ошибка линии: кадр, ввод-вывод");
+  EXPECT_EQ(LineErrorEventText(CE_OVERRUN | CE_RXOVER | CE_BREAK),
+            "ошибка линии: переполнение порта, переполнение буфера, разрыв линии");
+  EXPECT_EQ(LineErrorEventText(0x8000), "ошибка линии: код 32768");
+}
+
+}  // namespace
+}  // namespace trevalo
