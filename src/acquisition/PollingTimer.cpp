@@ -1,5 +1,8 @@
 #include "acquisition/PollingTimer.h"
 
+#include <optional>
+
+#include "core/Models.h"
 #include "core/ReadingTime.h"
 #include "protocols/ContinuousOutput.h"
 #include "protocols/LetterCommands.h"
@@ -71,7 +74,8 @@ void PollDigitRecord(AppUi& ui) {
     RxBuffer[stored] = byte;
   }
 
-  const bool wholeWeight = ModelIndex == 5;
+  const ModelTraits* model = TraitsAt(ModelIndex);
+  const bool wholeWeight = model != nullptr && model->wholeWeight;
   if (wholeWeight) {
     DecodeWholeWeight();
     ui.SetMemoText(WholeWeightText(Reading.Weight));
@@ -91,26 +95,22 @@ void PollDigitRecord(AppUi& ui) {
 }
 
 void Timer1Timer(AppUi& ui) {
-  const std::int32_t model = ModelIndex;
-  switch (model) {
-    case 1:
-    case 2:
-      if (!WatchLineErrors(ui) || !TakeWaitingBytes()) return;
-      if (DeviceSettings.SettingsMode == kModeRequest) {
-        CaptureReport(model, ui);
-      } else {
-        PollContinuousOutput(model, ui);
-      }
-      break;
-    case 3:
-    case 5:
+  const std::optional<Model> model = ModelAt(ModelIndex);
+  if (!model) return;
+  const ModelTraits& traits = TraitsOf(*model);
+  switch (traits.polling) {
+    case Polling::Records:
       PollDigitRecord(ui);
       break;
-    case 4:
+    case Polling::Reports:
       if (!WatchLineErrors(ui) || !TakeWaitingBytes()) return;
-      CaptureReport(model, ui);
+      if (traits.outputModes && DeviceSettings.SettingsMode != kModeRequest) {
+        PollContinuousOutput(*model, ui);
+      } else {
+        CaptureReport(*model, ui);
+      }
       break;
-    default:
+    case Polling::None:
       break;
   }
 }

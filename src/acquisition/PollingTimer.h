@@ -11,9 +11,9 @@ extern std::int32_t LineErrorCount;
 
 // One tick; may raise EInOutError in the cases that raise.
 void Timer1Timer(AppUi& ui);
-// Models 1, 2, 4: whether the tick may go on.
+// The models that report on the letter line: whether the tick may go on.
 bool WatchLineErrors(AppUi& ui);
-// Models 3 and 5.
+// The models that send 18-digit records.
 void PollDigitRecord(AppUi& ui);
 
 }  // namespace trevalo

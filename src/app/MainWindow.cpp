@@ -24,6 +24,7 @@
 #include "app/Clock.h"
 #include "app/ErrorBox.h"
 #include "core/Cp1251.h"
+#include "core/Models.h"
 
 namespace trevalo {
 
@@ -193,10 +194,9 @@ void TForm1::CreateControls() {
   Bevel2 = Bevel(page, 8, 72, 297, 217);
   Bevel3 = Bevel(page, 8, 304, 297, 129);
   Label10 = Label(page, "Модель весов:", 16, 32);
-  cmbModel = PickList(page,
-                      {"Mettler Toledo Tiger 15", "Mettler Toledo Wildcat",
-                       "Mettler Toledo Kingbird", "ICS NT", "Mettler Toledo Tiger E", "ICS AW"},
-                      104, 24, 193, 21);
+  cmbModel = PickList(page, {}, 104, 24, 193, 21);
+  for (std::int32_t m = 0; m < kModelCount; ++m) cmbModel->addItem(QString::fromUtf8(ModelName(m)));
+  cmbModel->setCurrentIndex(-1);
   Button3 = Button(page, "CMD1", 24, 84, 121, 25);
   Button1 = Button(page, "CMD2", 24, 124, 121, 25);
   Button4 = Button(page, "CMD3", 24, 164, 121, 25);

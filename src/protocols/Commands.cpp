@@ -5,62 +5,67 @@
 #include "settings/DeviceSettings.h"
 
 namespace trevalo {
+namespace {
+
+// The model in force; none for an index outside the list, where every button does nothing.
+const ModelTraits* Current() {
+  return TraitsAt(ModelIndex);
+}
+
+}  // namespace
 
 void Button3Command(AppUi&) {
-  switch (ModelIndex) {
-    case 0:
-    case 3:
-    case 5:
-      SendTare();
-      break;
-    case 1:
-      SendLetterCommand('T');
-      break;
-    default:
-      break;
+  const ModelTraits* model = Current();
+  if (model == nullptr || !model->tare) return;
+  if (model->protocol == Protocol::ThreeByte) {
+    SendTare();
+  } else {
+    SendLetterCommand('T');
   }
 }
 
 void Button1Command(AppUi& ui) {
-  switch (ModelIndex) {
-    case 0:
-    case 3:
-      TransferPrice(ui);
-      break;
-    case 1:
-      SendLetterCommand('C');
-      break;
-    default:
-      break;
+  const ModelTraits* model = Current();
+  if (model == nullptr) return;
+  if (model->price) {
+    TransferPrice(ui);
+  } else if (model->clear) {
+    SendLetterCommand('C');
   }
 }
 
 void Button4Command(AppUi& ui) {
-  switch (ModelIndex) {
-    case 0:
-      RequestDataModel0(ui);
+  const ModelTraits* model = Current();
+  if (model == nullptr) return;
+  const bool threeByte = model->protocol == Protocol::ThreeByte;
+  switch (model->infoRequest) {
+    case InfoRequest::AndWait:
+      if (threeByte) {
+        RequestDataAndWait(ui);
+      } else {
+        RequestReportAndWait(ui);
+      }
       break;
-    case 3:
-    case 5:
-      RequestDataPolled();
+    case InfoRequest::Polled:
+      if (threeByte) {
+        RequestDataPolled();
+      } else {
+        RequestReportPolled();
+      }
       break;
-    case 1:
-      RequestReportModel1(ui);
-      break;
-    case 4:
-      RequestReportModel4();
-      break;
-    default:
+    case InfoRequest::None:
       break;
   }
 }
 
 void Button5Command(AppUi&) {
-  if (ModelIndex == 1) SendLetterCommand('Z');
+  const ModelTraits* model = Current();
+  if (model != nullptr && model->zero) SendLetterCommand('Z');
 }
 
 void ReadStoredPrice(AppUi& ui) {
-  if (ModelIndex == 0 || ModelIndex == 3) ReadStoredPriceThreeByte(ui);
+  const ModelTraits* model = Current();
+  if (model != nullptr && model->price) ReadStoredPriceThreeByte(ui);
 }
 
 }  // namespace trevalo

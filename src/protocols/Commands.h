@@ -1,16 +1,17 @@
 #pragma once
-// The command buttons of the scale page, dispatched on ModelIndex to the three-byte protocol
-// (models 0, 3, 5) or the letter protocol (models 1, 4). Each may raise an AppError.
+// The command buttons of the scale page, dispatched on the traits of the model in force to the
+// three-byte protocol or the letter protocol. Each may raise an AppError.
 #include "core/Ui.h"
 
 namespace trevalo {
 
 void Button3Command(AppUi& ui);  // tare
-void Button1Command(AppUi& ui);  // price transfer (0, 3) or clear (1)
+void Button1Command(AppUi& ui);  // price transfer (Tiger 15, ICS NT) or clear (Wildcat)
 void Button4Command(AppUi& ui);  // information request
-void Button5Command(AppUi& ui);  // zero (1)
+void Button5Command(AppUi& ui);  // zero (Wildcat)
 
-// At start-up: models 0 and 3 ask the scale for the price it holds; others send nothing.
+// At start-up: the models that take a price ask the scale for the one it holds; others send
+// nothing.
 void ReadStoredPrice(AppUi& ui);
 
 }  // namespace trevalo

@@ -53,7 +53,7 @@ bool RecordChecksumOk(const std::uint8_t* record) {
   return low7 == 0 && record[kCheckByte] == 0x00;
 }
 
-std::string FormatContinuousRecord(const std::uint8_t* record, std::int32_t model) {
+std::string FormatContinuousRecord(const std::uint8_t* record, Model model) {
   static const std::string kOverload = Utf8ToCp1251("Перевес ");
   static const std::string kUnstable = Utf8ToCp1251("Вес нестабильный ");
   static const std::string kNotZeroed = Utf8ToCp1251("Не обнулен при включении ");
@@ -61,7 +61,7 @@ std::string FormatContinuousRecord(const std::uint8_t* record, std::int32_t mode
   const unsigned pointCode = record[kStatusA] & 0x07;
   const std::uint8_t flags = record[kStatusB];
   const char* unit = " lb";
-  if (model == 1 && (record[kStatusC] & 0x01)) {
+  if (model == Model::Wildcat && (record[kStatusC] & 0x01)) {
     unit = " g";
   } else if (flags & 0x10) {
     unit = " kg";
@@ -81,10 +81,12 @@ std::string FormatContinuousRecord(const std::uint8_t* record, std::int32_t mode
   return text;
 }
 
-void PollContinuousOutput(std::int32_t model, AppUi& ui) {
-  const bool checked = model == 1 && DeviceSettings.SettingsChkSum;
-  const std::uint32_t wanted = (model == 1 && !checked) ? kRecordBody : kRecordWithCheck;
-  const std::uint32_t fewest = model == 1 ? kRecordBody : kRecordWithCheck;
+void PollContinuousOutput(Model model, AppUi& ui) {
+  // Wildcat sends the check character only when set to; Kingbird always sends it, unchecked.
+  const bool wildcat = model == Model::Wildcat;
+  const bool checked = wildcat && DeviceSettings.SettingsChkSum;
+  const std::uint32_t wanted = (wildcat && !checked) ? kRecordBody : kRecordWithCheck;
+  const std::uint32_t fewest = wildcat ? kRecordBody : kRecordWithCheck;
 
   std::uint32_t got = 0;
   if (!ReadPort(RxBuffer, wanted, got)) {
@@ -104,7 +106,7 @@ void PollContinuousOutput(std::int32_t model, AppUi& ui) {
   }
 
   const bool valid = got >= fewest && RxBuffer[0] == kStx;
-  if (model == 1) {
+  if (wildcat) {
     PurgeInput();
     if (!valid) return;
   } else if (!valid) {
@@ -113,7 +115,7 @@ void PollContinuousOutput(std::int32_t model, AppUi& ui) {
   }
 
   const std::string text = FormatContinuousRecord(RxBuffer, model);
-  if (model != 1) PurgeInput();
+  if (!wildcat) PurgeInput();
 
   ui.SetMemoText(text);
   StampReadingTime(ui);

@@ -49,7 +49,7 @@ void CopyUnchanged(std::uint32_t from, std::uint32_t got) {
   if (got > from) std::memcpy(ReportText, RxBuffer + from, got - from);
 }
 
-// Model 2: a leading STX dropped, inner STX as a space, LF turning its predecessor into CR.
+// Kingbird: a leading STX dropped, inner STX as a space, LF turning its predecessor into CR.
 void CopyKingbird(std::uint32_t got) {
   std::uint32_t from = (got > 0 && RxBuffer[0] == kStx) ? 1 : 0;
   std::size_t stored = 0;
@@ -105,7 +105,7 @@ void SendLetterCommand(char letter) {
   WritePort(1);
 }
 
-void RequestReportModel1(AppUi& ui) {
+void RequestReportAndWait(AppUi& ui) {
   PurgeInput();
   SendLetterCommand('P');
   ui.Delay(ReplyWait(BaudInEffect()));
@@ -140,12 +140,12 @@ void RequestReportModel1(AppUi& ui) {
   ShowAndLogReport(ui);
 }
 
-void RequestReportModel4() {
+void RequestReportPolled() {
   PurgeInput();
   SendLetterCommand('P');
 }
 
-void CaptureReport(std::int32_t model, AppUi& ui) {
+void CaptureReport(Model model, AppUi& ui) {
   ui.SetTimerEnabled(false);
   ui.Delay(SettleDelay(BaudInEffect()));
   ui.SetTimerEnabled(true);
@@ -159,10 +159,10 @@ void CaptureReport(std::int32_t model, AppUi& ui) {
   ClearReport(ui);
 
   switch (model) {
-    case 2:
+    case Model::Kingbird:
       CopyKingbird(got);
       break;
-    case 4:
+    case Model::TigerE:
       if (RxBuffer[0] != kStx) return;
       CopyUnchanged(1, got);
       break;

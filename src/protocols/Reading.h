@@ -15,7 +15,7 @@ extern ReadingValues Reading;
 std::string WeightText(long double value);
 // Fixed point, two decimals: 12.3 -> "12,30".
 std::string MoneyText(long double value);
-// Model 5's whole weight, no decimal part: 1234 -> "1234".
+// ICS AW's whole weight, no decimal part: 1234 -> "1234".
 std::string WholeWeightText(long double value);
 
 // From the 18 bytes at the start of RxBuffer, digit value b - 48 with no test for digits.

@@ -69,7 +69,7 @@ void SendTare() {
   WritePort(3);
 }
 
-void RequestDataModel0(AppUi& ui) {
+void RequestDataAndWait(AppUi& ui) {
   SendDataRequest();
   ui.Delay(kReplyWaitMs);
   if (!ReadRecord()) {

@@ -1,5 +1,6 @@
 #pragma once
-// Tare, information request, price transfer and the start-up price read of models 0, 3, 5.
+// Tare, information request, price transfer and the start-up price read of the three-byte
+// models (Tiger 15, ICS NT, ICS AW).
 #include <cstdint>
 #include <string>
 
@@ -7,10 +8,10 @@
 
 namespace trevalo {
 
-void SendTare();                        // 00 00 01
-void RequestDataModel0(AppUi& ui);      // request, Delay(425), read 18, show, stamp, log
-void RequestDataPolled();               // models 3 and 5: purge, request; the timer reads
-void TransferPrice(AppUi& ui);          // models 0 and 3
+void SendTare();                     // 00 00 01
+void RequestDataAndWait(AppUi& ui);  // Tiger 15: request, Delay(425), read 18, show, stamp, log
+void RequestDataPolled();            // ICS NT, ICS AW: purge, request; the timer reads
+void TransferPrice(AppUi& ui);       // Tiger 15, ICS NT
 void ReadStoredPriceThreeByte(AppUi& ui);
 
 // The locale's text-to-number conversion of the price field; raises EConvertError.

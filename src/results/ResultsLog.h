@@ -21,12 +21,12 @@ AppendResult AppendDataRecord(const std::string& text);
 // файл <path>") when it cannot be opened or created.
 void EnsureDataFile();
 
-// Value line of models 0 and 3: time TAB weight TAB price TAB cost CR LF.
+// Value line of Tiger 15 and ICS NT: time TAB weight TAB price TAB cost CR LF.
 std::string ValueLine(const std::string& weightText, const std::string& priceText,
                       const std::string& costText);
-// Value line of model 5: time TAB whole weight CR LF.
+// Value line of ICS AW: time TAB whole weight CR LF.
 std::string ValueLine(const std::string& wholeWeightText);
-// Text block of models 1, 2 and 4: CR LF time CR LF, then the text as it stands.
+// Text block of Wildcat, Kingbird and Tiger E: CR LF time CR LF, then the text as it stands.
 std::string TextBlock(const std::string& text);
 // The time of the reading kept by StampReadingTime, as a record carries it.
 std::string RecordTime();
@@ -35,7 +35,7 @@ std::string RecordTime();
 // "Ошибка записи в файл <path>"): every writer but continuous output.
 void AppendRaised(const std::string& record);
 // Appends and counts failures; the tenth in a row is shown once with Timer1 off around the
-// box. Continuous output of models 1 and 2.
+// box. Continuous output of Wildcat and Kingbird.
 void AppendCounted(const std::string& record, AppUi& ui);
 
 std::string OpenFailedMessage();

@@ -16,7 +16,9 @@ std::uint8_t ParityFromToken(const std::string& token) {
   return 0;
 }
 
-std::uint8_t StopBitsFromToken(const std::string& token) { return token == kTwoStopBits ? 2 : 0; }
+std::uint8_t StopBitsFromToken(const std::string& token) {
+  return token == kTwoStopBits ? 2 : 0;
+}
 
 void ForceFourEightyEvenOne(DeviceSettingsRecord& settings) {
   settings.SerialBaudRate = kCbr4800;
@@ -28,21 +30,20 @@ void ForceFourEightyEvenOne(DeviceSettingsRecord& settings) {
 }  // namespace
 
 LineConfig LineConfigFor(std::int32_t model, DeviceSettingsRecord& settings) {
+  const ModelTraits* traits = TraitsAt(model);
   LineConfig config;
-  switch (model) {
-    case 0:
-    case 3:
-    case 5:
+  switch (traits ? traits->line : LineRule::FromSettings) {
+    case LineRule::Fixed4800Even:
       config = {4800, 8, 2, 0};
       ForceFourEightyEvenOne(settings);
       break;
-    case 4:
+    case LineRule::BaudOnly:
       config = {BaudFromToken(settings.SerialBaudRate), 8, 0, 0};
       settings.SerialByteSize = 8;
       settings.SerialParity = kNoParity;
       settings.SerialStopBits = kOneStopBit;
       break;
-    default:  // 1, 2, and any other index: everything from the settings
+    case LineRule::FromSettings:
       config.baudRate = BaudFromToken(settings.SerialBaudRate);
       config.byteSize = static_cast<std::uint8_t>(settings.SerialByteSize);
       config.parity = ParityFromToken(settings.SerialParity);
@@ -53,9 +54,12 @@ LineConfig LineConfigFor(std::int32_t model, DeviceSettingsRecord& settings) {
 }
 
 PortTimeouts TimeoutsFor(std::int32_t model, std::uint32_t baudRate) {
-  if (model == 0) return {10, 4, 150, 4, 250};
-  if (model == 3 || model == 5) return {4, 2, 100, 4, 250};
-  if (model == 4 && (baudRate == 1200 || baudRate == 2400)) return {50, 10, 250, 10, 250};
+  const ModelTraits* traits = TraitsAt(model);
+  const TimeoutRule rule = traits ? traits->timeouts : TimeoutRule::ByBaudRate;
+  if (rule == TimeoutRule::ShortRecords) return {4, 2, 100, 4, 250};
+  if (rule == TimeoutRule::LongerOnSlowLines && (baudRate == 1200 || baudRate == 2400)) {
+    return {50, 10, 250, 10, 250};
+  }
   switch (baudRate) {
     case 1200:
       return {40, 16, 250, 16, 250};
@@ -68,10 +72,10 @@ PortTimeouts TimeoutsFor(std::int32_t model, std::uint32_t baudRate) {
   }
 }
 
-int TimerStateFor(std::int32_t model) {
-  if (model == 0) return 0;
-  if (model >= 1 && model < kModelCount) return 1;
-  return -1;
+std::optional<bool> TimerStateFor(std::int32_t model) {
+  const ModelTraits* traits = TraitsAt(model);
+  if (traits == nullptr) return std::nullopt;
+  return traits->polling != Polling::None;
 }
 
 }  // namespace trevalo

@@ -69,8 +69,9 @@ void OpenPort(TimerSwitch& timer) {
   PortLineConfig = LineConfigFor(ModelIndex, DeviceSettings);
   TapPortOpened(DeviceSettings.SerialNum, PortLineConfig);
   PortTimeoutRecord = TimeoutsFor(ModelIndex, PortLineConfig.baudRate);
-  const int timerState = TimerStateFor(ModelIndex);
-  if (timerState >= 0) timer.SetTimerEnabled(timerState == 1);
+  if (const std::optional<bool> timerOn = TimerStateFor(ModelIndex)) {
+    timer.SetTimerEnabled(*timerOn);
+  }
 
   // The results of these calls are not examined, as on Windows.
   PortHandle->SetCommState(PortLineConfig);

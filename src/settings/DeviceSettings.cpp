@@ -10,11 +10,4 @@ void ResetDeviceSettings() {
   DeviceSettings = DeviceSettingsRecord{};
 }
 
-const char* ModelName(std::int32_t model) {
-  static const char* const kNames[kModelCount] = {
-      "Mettler Toledo Tiger 15", "Mettler Toledo Wildcat", "Mettler Toledo Kingbird",
-      "ICS NT",                  "Mettler Toledo Tiger E", "ICS AW"};
-  return model >= 0 && model < kModelCount ? kNames[model] : "";
-}
-
 }  // namespace trevalo

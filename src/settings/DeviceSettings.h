@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/Models.h"
+
 namespace trevalo {
 
 // Line-setting and output-mode tokens; compared exactly and case-sensitively.
@@ -17,8 +19,6 @@ inline constexpr const char* kOneStopBit = "ONESTOPBIT";
 inline constexpr const char* kTwoStopBits = "TWOSTOPBITS";
 inline constexpr const char* kModeRequest = "REQUEST";
 inline constexpr const char* kModeContinuous = "CONTINUOUS";
-
-inline constexpr int kModelCount = 6;
 
 struct DeviceSettingsRecord {
   std::int32_t SerialNum = 1;
@@ -40,8 +40,5 @@ extern DeviceSettingsRecord DeviceSettings;
 
 // Back to the values before the first load (tests, and nothing else).
 void ResetDeviceSettings();
-
-// The list text of a model ("Mettler Toledo Tiger 15" for 0), or "" outside 0..5.
-const char* ModelName(std::int32_t model);
 
 }  // namespace trevalo

@@ -11,32 +11,20 @@ namespace {
 const char* const kFormSection = "Form";
 const char* const kDeviceSection = "Device";
 
-bool IsKnownModel(std::int32_t model) {
-  return model >= 0 && model < kModelCount;
-}
-
-// Models 1 and 2 have adjustable lines and an output mode; the others a fixed line.
-bool IsAdjustableModel(std::int32_t model) {
-  return model == 1 || model == 2;
-}
-
 std::string ModelSection(std::int32_t model) {
   return kDeviceSection + std::to_string(model);
 }
 
-// Models 1 and 2 keep the request-save option under its own key.
-const char* SaveRequestKey(std::int32_t model) {
-  return IsAdjustableModel(model) ? "DataNeedSaveReq" : "DataNeedSave";
+// Models with output modes keep the request-save option under its own key.
+const char* SaveRequestKey(const ModelTraits& traits) {
+  return traits.outputModes ? "DataNeedSaveReq" : "DataNeedSave";
 }
 
 }  // namespace
 
 const char* DefaultDataFileName(std::int32_t model) {
-  static const char* const kNames[kModelCount] = {
-      "Mettler_toledo_tiger_15.txt", "Mettler_toledo_Wildcat.txt",
-      "Mettler_toledo_Kingbird.txt", "ICS_NT.txt",
-      "Mettler_toledo_Tiger_E.txt",  "ICS_AW.txt"};
-  return IsKnownModel(model) ? kNames[model] : "";
+  const ModelTraits* traits = TraitsAt(model);
+  return traits ? traits->dataFileName : "";
 }
 
 void LoadSettings(std::int32_t model, SettingsHost& host) {
@@ -51,28 +39,30 @@ void LoadSettings(std::int32_t model, SettingsHost& host) {
   if (model == -1) ModelIndex = ini.ReadInteger(kDeviceSection, "ModelIndex", 0);
 
   const std::int32_t m = ModelIndex;
-  if (!IsKnownModel(m)) return;
+  const ModelTraits* traits = TraitsAt(m);
+  if (traits == nullptr) return;
   const std::string section = ModelSection(m);
   DeviceSettingsRecord& s = DeviceSettings;
-  const bool adjustable = IsAdjustableModel(m);
 
   s.SerialNum = ini.ReadInteger(section, "SerialNum", 1);
   if (s.SerialNum > 32 || s.SerialNum < 1) s.SerialNum = 1;
-  if (adjustable || m == 4) s.SerialBaudRate = ini.ReadString(section, "SerialBaudRate", kCbr9600);
-  if (adjustable) {
+  if (traits->line != LineRule::Fixed4800Even) {
+    s.SerialBaudRate = ini.ReadString(section, "SerialBaudRate", kCbr9600);
+  }
+  if (traits->line == LineRule::FromSettings) {
     s.SerialByteSize = ini.ReadInteger(section, "SerialByteSize", 7);
     s.SerialParity = ini.ReadString(section, "SerialParity", kEvenParity);
     s.SerialStopBits = ini.ReadString(section, "SerialStopBits", kTwoStopBits);
   }
   s.DataFileName =
-      ini.ReadString(section, "DataFileName", ExecutableDirectory() + DefaultDataFileName(m));
-  s.DataNeedSaveReq = ini.ReadBool(section, SaveRequestKey(m), false);
-  if (adjustable) {
+      ini.ReadString(section, "DataFileName", ExecutableDirectory() + traits->dataFileName);
+  s.DataNeedSaveReq = ini.ReadBool(section, SaveRequestKey(*traits), false);
+  if (traits->outputModes) {
     s.DataNeedSaveCont = ini.ReadBool(section, "DataNeedSaveCont", false);
     s.SettingsMode = ini.ReadString(section, "SettingsMode", kModeRequest);
     s.SettingsChkSum = ini.ReadBool(section, "SettingsChkSum", true);
   }
-  if (m == 2) s.SettingsStx = ini.ReadBool(section, "SettingsStx", true);
+  if (traits->stxSetting) s.SettingsStx = ini.ReadBool(section, "SettingsStx", true);
 }
 
 void SaveSettings(std::int32_t model, SettingsHost& host) {
@@ -83,24 +73,29 @@ void SaveSettings(std::int32_t model, SettingsHost& host) {
   if (model == -1) ini.WriteInteger(kDeviceSection, "ModelIndex", ModelIndex);
 
   const std::int32_t m = ModelIndex;
-  if (!IsKnownModel(m)) return;
+  const ModelTraits* traits = TraitsAt(m);
+  if (traits == nullptr) return;
   const std::string section = ModelSection(m);
   const DeviceSettingsRecord& s = DeviceSettings;
 
   ini.WriteInteger(section, "SerialNum", s.SerialNum);
-  if (m == 4) ini.WriteString(section, "SerialBaudRate", s.SerialBaudRate);
+  if (traits->line == LineRule::BaudOnly) {
+    ini.WriteString(section, "SerialBaudRate", s.SerialBaudRate);
+  }
   ini.WriteString(section, "DataFileName", s.DataFileName);
-  ini.WriteBool(section, SaveRequestKey(m), s.DataNeedSaveReq);
-  if (IsAdjustableModel(m)) {
-    ini.WriteBool(section, "DataNeedSaveCont", s.DataNeedSaveCont);
+  ini.WriteBool(section, SaveRequestKey(*traits), s.DataNeedSaveReq);
+  if (traits->outputModes) ini.WriteBool(section, "DataNeedSaveCont", s.DataNeedSaveCont);
+  if (traits->line == LineRule::FromSettings) {
     ini.WriteString(section, "SerialBaudRate", s.SerialBaudRate);
     ini.WriteInteger(section, "SerialByteSize", s.SerialByteSize);
     ini.WriteString(section, "SerialParity", s.SerialParity);
     ini.WriteString(section, "SerialStopBits", s.SerialStopBits);
+  }
+  if (traits->outputModes) {
     ini.WriteString(section, "SettingsMode", s.SettingsMode);
     ini.WriteBool(section, "SettingsChkSum", s.SettingsChkSum);
   }
-  if (m == 2) ini.WriteBool(section, "SettingsStx", s.SettingsStx);
+  if (traits->stxSetting) ini.WriteBool(section, "SettingsStx", s.SettingsStx);
 }
 
 }  // namespace trevalo

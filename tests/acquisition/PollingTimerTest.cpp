@@ -54,9 +54,7 @@ class PollingTimer : public LetterFixture {
     };
   }
 
-  void Open(std::int32_t model, const char* mode = kModeContinuous) {
-    LetterFixture::Open(model, mode);
-  }
+  void Open(Model model, const char* mode = kModeContinuous) { LetterFixture::Open(model, mode); }
   // The tick as the window's guard runs it: an error raised ends the tick and is kept.
   std::string Tick() {
     try {
@@ -74,7 +72,7 @@ class PollingTimer : public LetterFixture {
 // Dispatch.
 
 TEST_F(PollingTimer, Model0TickTouchesNothing) {
-  Open(0);
+  Open(Model::Tiger15);
   line->Arrive(kDigits);
   line->FlagErrors(CE_FRAME);
   LineErrorCount = 4;
@@ -88,17 +86,23 @@ TEST_F(PollingTimer, Model0TickTouchesNothing) {
 
 TEST_F(PollingTimer, DispatchesByModelAndMode) {
   struct Row {
-    std::int32_t model;
+    Model model;
     const char* mode;
     bool capture;
   };
   const std::vector<Row> rows = {
-      {1, kModeRequest, true},     {2, kModeRequest, true},    {1, kModeContinuous, false},
-      {2, kModeContinuous, false}, {1, "request", false},      {2, "", false},
-      {1, "REQUEST ", false},      {4, kModeContinuous, true}, {4, "", true},
+      {Model::Wildcat, kModeRequest, true},
+      {Model::Kingbird, kModeRequest, true},
+      {Model::Wildcat, kModeContinuous, false},
+      {Model::Kingbird, kModeContinuous, false},
+      {Model::Wildcat, "request", false},
+      {Model::Kingbird, "", false},
+      {Model::Wildcat, "REQUEST ", false},
+      {Model::TigerE, kModeContinuous, true},
+      {Model::TigerE, "", true},
   };
   for (const Row& r : rows) {
-    SCOPED_TRACE(std::to_string(r.model) + " '" + r.mode + "'");
+    SCOPED_TRACE(std::string(ModelName(IndexOf(r.model))) + " '" + r.mode + "'");
     ClosePort();
     Open(r.model, r.mode);
     ui.delays.clear();
@@ -109,7 +113,7 @@ TEST_F(PollingTimer, DispatchesByModelAndMode) {
     EXPECT_EQ(LineErrorCount, 0);
     if (r.capture) {
       EXPECT_EQ(ui.delays, std::vector<std::uint32_t>{63});
-      EXPECT_EQ(ui.memo, r.model == 1 ? kRecord + '\x1D' : kRecord.substr(1) + '\x1D');
+      EXPECT_EQ(ui.memo, r.model == Model::Wildcat ? kRecord + '\x1D' : kRecord.substr(1) + '\x1D');
     } else {
       EXPECT_TRUE(ui.delays.empty());
       EXPECT_EQ(ui.memo, kRecordText);
@@ -119,7 +123,7 @@ TEST_F(PollingTimer, DispatchesByModelAndMode) {
 }
 
 TEST_F(PollingTimer, IdleTickLeavesTheCountAndShowsNothing) {
-  for (std::int32_t model : {1, 2, 4}) {
+  for (Model model : {Model::Wildcat, Model::Kingbird, Model::TigerE}) {
     ClosePort();
     Open(model, kModeRequest);
     LineErrorCount = 5;
@@ -132,7 +136,7 @@ TEST_F(PollingTimer, IdleTickLeavesTheCountAndShowsNothing) {
 
 TEST_F(PollingTimer, CaptureWaitsWithTheTimerOff) {
   DeviceSettings.SerialBaudRate = kCbr4800;
-  Open(4);
+  Open(Model::TigerE);
   ui.timerEnabled = true;
   line->Arrive("\x02report");
   // The real timer fires only while enabled: a tick inside the wait would be a nested one.
@@ -161,9 +165,9 @@ TEST_F(PollingTimer, TenthLineErrorTickIsShownOnceWithTheTimerOff) {
                                  {CE_RXPARITY, &kParity},
                                  {CE_FRAME | CE_RXPARITY, &kFrame},
                                  {CE_IOE | CE_RXPARITY | CE_OVERRUN, &kIoe}};
-  for (std::int32_t model : {1, 2, 4}) {
+  for (Model model : {Model::Wildcat, Model::Kingbird, Model::TigerE}) {
     for (const Row& r : rows) {
-      SCOPED_TRACE("model " + std::to_string(model) + " flags " + std::to_string(r.flags));
+      SCOPED_TRACE(std::string(ModelName(IndexOf(model))) + " flags " + std::to_string(r.flags));
       ClosePort();
       Open(model);
       ui.messages.clear();
@@ -191,7 +195,7 @@ TEST_F(PollingTimer, TenthLineErrorTickIsShownOnceWithTheTimerOff) {
 }
 
 TEST_F(PollingTimer, OtherLineFlagsAreIgnored) {
-  Open(1);
+  Open(Model::Wildcat);
   LineErrorCount = 4;
   line->Arrive(kRecord);
   line->FlagErrors(CE_OVERRUN | CE_BREAK | CE_RXOVER);
@@ -201,7 +205,7 @@ TEST_F(PollingTimer, OtherLineFlagsAreIgnored) {
 }
 
 TEST_F(PollingTimer, IdleTicksDoNotBreakTheRunOfErrorTicks) {
-  Open(1);
+  Open(Model::Wildcat);
   for (int i = 1; i <= 6; ++i) {
     line->FlagErrors(CE_FRAME);
     Tick();
@@ -217,11 +221,11 @@ TEST_F(PollingTimer, IdleTicksDoNotBreakTheRunOfErrorTicks) {
 // When the port is not open the line query fails; counts from an earlier query must not send
 // the tick to a dead port.
 TEST_F(PollingTimer, FailedLineQueryIsAQuietTick) {
-  for (std::int32_t model : {1, 2, 4}) {
-    SCOPED_TRACE(model);
+  for (Model model : {Model::Wildcat, Model::Kingbird, Model::TigerE}) {
+    SCOPED_TRACE(ModelName(IndexOf(model)));
     ClosePort();
     line->failOpen = false;
-    Open(model, model == 2 ? kModeRequest : kModeContinuous);
+    Open(model, model == Model::Kingbird ? kModeRequest : kModeContinuous);
     ui.timerEnabled = true;
     line->failOpen = true;
     ClosePort();
@@ -240,7 +244,7 @@ TEST_F(PollingTimer, FailedLineQueryIsAQuietTick) {
   // A port that is open but whose query fails reads the same way.
   ClosePort();
   line->failOpen = false;
-  Open(1);
+  Open(Model::Wildcat);
   line->Arrive(kRecord);
   line->failQuery = true;
   EXPECT_EQ(Tick(), "");
@@ -249,7 +253,7 @@ TEST_F(PollingTimer, FailedLineQueryIsAQuietTick) {
 }
 
 TEST_F(PollingTimer, CaptureErrorsReachTheGuardWithTheTimerOn) {
-  Open(2, kModeRequest);
+  Open(Model::Kingbird, kModeRequest);
   ui.timerEnabled = true;
   line->Arrive("report");
   line->failRead = true;
@@ -272,7 +276,7 @@ class DigitRecord : public PollingTimer {
 };
 
 TEST_F(DigitRecord, Model3ShowsStampsAndLogsARecordThatFollowsThePurge) {
-  Open(3);
+  Open(Model::IcsNt);
   line->Arrive("stale answer");
   line->ArriveAt(line->Now() + 20, kDigits);
   LineErrorCount = 6;
@@ -288,7 +292,7 @@ TEST_F(DigitRecord, Model3ShowsStampsAndLogsARecordThatFollowsThePurge) {
 }
 
 TEST_F(DigitRecord, Model5ShowsTheWholeWeightInTheMemo) {
-  Open(5);
+  Open(Model::IcsAw);
   line->ArriveAt(line->Now() + 1,
                  "432100"
                  "999999999999");
@@ -300,7 +304,7 @@ TEST_F(DigitRecord, Model5ShowsTheWholeWeightInTheMemo) {
 }
 
 TEST_F(DigitRecord, AnswerBeforeTheTickIsDroppedAfterOneTimeOut) {
-  Open(3);
+  Open(Model::IcsNt);
   line->Arrive(kDigits);
   const auto start = line->Now();
   EXPECT_EQ(Tick(), "");
@@ -312,7 +316,7 @@ TEST_F(DigitRecord, AnswerBeforeTheTickIsDroppedAfterOneTimeOut) {
 }
 
 TEST_F(DigitRecord, TimeOutAfterSeventeenBytesShowsNothing) {
-  Open(3);
+  Open(Model::IcsNt);
   line->ArriveAt(line->Now() + 1, kDigits.substr(0, 17));
   line->ArriveAt(line->Now() + 500, kDigits.substr(17));
   EXPECT_EQ(Tick(), "");
@@ -325,7 +329,7 @@ TEST_F(DigitRecord, TimeOutAfterSeventeenBytesShowsNothing) {
 }
 
 TEST_F(DigitRecord, ScaleWithoutPausesGivesEighteenBytesFromWhereverTheyStart) {
-  Open(3);
+  Open(Model::IcsNt);
   line->ArriveAt(line->Now() + 1, kDigits.substr(7) + kDigits + kDigits);
   EXPECT_EQ(Tick(), "");
   EXPECT_EQ(ui.weight, "400,123");
@@ -334,7 +338,7 @@ TEST_F(DigitRecord, ScaleWithoutPausesGivesEighteenBytesFromWhereverTheyStart) {
 }
 
 TEST_F(DigitRecord, ZeroWeightIsShownButNotLogged) {
-  Open(3);
+  Open(Model::IcsNt);
   line->ArriveAt(line->Now() + 1, "000000432100451000");
   EXPECT_EQ(Tick(), "");
   EXPECT_EQ(ui.weight, "0,000");
@@ -344,7 +348,7 @@ TEST_F(DigitRecord, ZeroWeightIsShownButNotLogged) {
 }
 
 TEST_F(DigitRecord, FailedReadIsShownAtEveryTick) {
-  for (std::int32_t model : {3, 5}) {
+  for (Model model : {Model::IcsNt, Model::IcsAw}) {
     ClosePort();
     Open(model);
     ui.messages.clear();
@@ -363,7 +367,7 @@ TEST_F(DigitRecord, FailedReadIsShownAtEveryTick) {
 }
 
 TEST_F(DigitRecord, PortNotOpenShowsTheReadErrorAtEveryTick) {
-  Open(5);
+  Open(Model::IcsAw);
   line->failOpen = true;
   ClosePort();
   EXPECT_THROW(OpenPort(ui), EInOutError);
@@ -373,7 +377,7 @@ TEST_F(DigitRecord, PortNotOpenShowsTheReadErrorAtEveryTick) {
 }
 
 TEST_F(DigitRecord, LogFailureIsRaised) {
-  Open(3);
+  Open(Model::IcsNt);
   WriteFileBytes(dir.File("plain"), "x");
   DeviceSettings.DataFileName = dir.File("plain/results.txt");
   line->ArriveAt(line->Now() + 1, kDigits);

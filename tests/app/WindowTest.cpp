@@ -335,53 +335,115 @@ TEST_F(WindowTest, FirstStartWithoutSettingsFileAndTheFileAnOrderlyCloseWrites) 
                                 dir_.Path() + "Mettler_toledo_tiger_15.txt\r\nDataNeedSave=0\r\n");
 }
 
+// Unnamed fields: a model that shows its readings in Memo1, buttons in two columns under it.
 struct ProfileCase {
-  int model;
-  const char* button1;
-  const char* button5;
-  bool button3On, button1On, button4On, button5On, button5Shown;
-  QPoint place3, place1, place4, place5;
-  bool baudOn, lineOn;  // lineOn: data bits, stop bits and parity
-  const char* baud;
-  const char* byteSize;
-  const char* stop;
-  const char* parity;
-  bool fields, memo, group, notice, contOn;
+  Model model;
+  const char* button1 = "Очистить";
+  const char* button5 = "Обнуление";
+  bool button3On = false;
+  bool button1On = false;
+  bool button4On = false;
+  bool button5On = false;
+  bool button5Shown = true;
+  QPoint place3 = {24, 164};
+  QPoint place1 = {24, 204};
+  QPoint place4 = {168, 164};
+  QPoint place5 = {168, 204};
+  bool baudOn = false;
+  bool lineOn = false;  // data bits, stop bits and parity
+  const char* baud = "";
+  const char* byteSize = "";
+  const char* stop = "";
+  const char* parity = "";
+  bool fields = false;
+  bool memo = true;
+  bool group = false;
+  bool notice = false;
+  bool contOn = false;
 };
 
 // Settings files carry only the model; the defaults of each section apply.
+const ProfileCase kPriceModel = {
+    .model = Model::Tiger15,
+    .button1 = "Передача цены",
+    .button5 = "",
+    .button3On = true,
+    .button1On = true,
+    .button4On = true,
+    .button5On = true,  // never touched
+    .button5Shown = false,
+    .place3 = {24, 84},
+    .place1 = {24, 124},
+    .place4 = {24, 164},
+    .place5 = {24, 204},
+    .baud = "4800",
+    .byteSize = "8",
+    .stop = "1",
+    .parity = "Чет",
+    .fields = true,
+    .memo = false,
+    .notice = true,
+};
+ProfileCase WithModel(ProfileCase c, Model model) {
+  c.model = model;
+  return c;
+}
 const ProfileCase kProfiles[] = {
-    {0,        "Передача цены", "",        true,      true,  true,  true,   false,
-     {24, 84}, {24, 124},       {24, 164}, {24, 204}, false, false, "4800", "8",
-     "1",      "Чет",           true,      false,     false, true,  false},
-    {1,         "Очистить", "Обнуление", true,       true, true,  true,   true,
-     {24, 164}, {24, 204},  {168, 164},  {168, 204}, true, true,  "9600", "7",
-     "2",       "Чет",      false,       true,       true, false, true},
-    {2,         "Очистить", "Обнуление", false,      false, false, false,  true,
-     {24, 164}, {24, 204},  {168, 164},  {168, 204}, true,  true,  "9600", "7",
-     "2",       "Чет",      false,       true,       true,  false, true},
-    {3,        "Передача цены", "",        true,      true,  true,  true,   false,
-     {24, 84}, {24, 124},       {24, 164}, {24, 204}, false, false, "4800", "8",
-     "1",      "Чет",           true,      false,     false, true,  false},
-    {4,         "Очистить", "Обнуление", false,      false, true,  false,  true,
-     {24, 164}, {24, 204},  {168, 164},  {168, 204}, true,  false, "9600", "8",
-     "1",       "Нет",      false,       true,       false, true,  false},
-    {5,         "Очистить", "Обнуление", true,       false, true,  false,  true,
-     {24, 164}, {24, 204},  {168, 164},  {168, 204}, true,  false, "4800", "8",
-     "1",       "Чет",      false,       true,       false, true,  false},
+    kPriceModel,
+    {.model = Model::Wildcat,
+     .button3On = true,
+     .button1On = true,
+     .button4On = true,
+     .button5On = true,
+     .baudOn = true,
+     .lineOn = true,
+     .baud = "9600",
+     .byteSize = "7",
+     .stop = "2",
+     .parity = "Чет",
+     .group = true,
+     .contOn = true},
+    {.model = Model::Kingbird,
+     .baudOn = true,
+     .lineOn = true,
+     .baud = "9600",
+     .byteSize = "7",
+     .stop = "2",
+     .parity = "Чет",
+     .group = true,
+     .contOn = true},
+    WithModel(kPriceModel, Model::IcsNt),
+    {.model = Model::TigerE,
+     .button4On = true,
+     .baudOn = true,
+     .baud = "9600",
+     .byteSize = "8",
+     .stop = "1",
+     .parity = "Нет",
+     .notice = true},
+    {.model = Model::IcsAw,
+     .button3On = true,
+     .button4On = true,
+     .baudOn = true,
+     .baud = "4800",
+     .byteSize = "8",
+     .stop = "1",
+     .parity = "Чет",
+     .notice = true},
 };
 
 TEST_F(WindowTest, EachModelsProfile) {
   for (const ProfileCase& c : kProfiles) {
-    SCOPED_TRACE("model " + std::to_string(c.model));
+    const std::int32_t index = IndexOf(c.model);
+    SCOPED_TRACE(ModelName(index));
     ResetLink();
     ModelIndex = 0;
     ResetDeviceSettings();
-    WriteSettings("[Device]\r\nModelIndex=" + std::to_string(c.model) + "\r\n");
+    WriteSettings("[Device]\r\nModelIndex=" + std::to_string(index) + "\r\n");
     TForm1& form = Start();
     EXPECT_TRUE(messages_.empty());
 
-    EXPECT_EQ(Text(form.cmbModel), ModelName(c.model));
+    EXPECT_EQ(Text(form.cmbModel), ModelName(index));
     EXPECT_EQ(Text(form.Button3), "Тарировать");
     EXPECT_EQ(Text(form.Button1), c.button1);
     EXPECT_EQ(Text(form.Button4), "Запрос информации");
@@ -421,8 +483,8 @@ TEST_F(WindowTest, EachModelsProfile) {
     EXPECT_EQ(Shown(form.Label18), c.notice);
     EXPECT_EQ(form.chkSaveToFileCont->isEnabled(), c.contOn);
     EXPECT_TRUE(form.chkSaveToFileReq->isEnabled());
-    EXPECT_EQ(Text(form.EditFname), dir_.Path() + DefaultDataFileName(c.model));
-    EXPECT_EQ(form.Timer1->isActive(), c.model != 0);
+    EXPECT_EQ(Text(form.EditFname), dir_.Path() + DefaultDataFileName(index));
+    EXPECT_EQ(form.Timer1->isActive(), c.model != Model::Tiger15);
     form_.reset();
   }
 }

@@ -84,34 +84,38 @@ TEST(RecordChecksum, FollowsTheRuleAndTakesZeroForEighty) {
 struct FormatCase {
   const char* name;
   std::string record;
-  std::int32_t model;
+  Model model;
   std::string text;  // UTF-8 here, Windows-1251 in the program
 };
 
 TEST(FormatContinuousRecord, BuildsTheLinesOfEachFlagAndModel) {
   const std::vector<FormatCase> cases = {
-      {"worked record", kWorked, 1, " 0012.34 kg N\r\n 0005.00 kg T\r\n"},
-      {"worked record, model 2", kWorked, 2, " 0012.34 kg N\r\n 0005.00 kg T\r\n"},
-      {"gross, pounds", Record(0x30, 0x00, 0x00), 1, " 001234 lb B\r\n 000500 lb T\r\n"},
-      {"negative, all warnings", Record(0x30, 0x4E, 0x00), 1,
-       "-001234 lb B\r\n 000500 lb T\r\nПеревес Вес нестабильный Не обнулен при включении "},
-      {"overload", Record(0x30, 0x04, 0x00), 1, " 001234 lb B\r\n 000500 lb T\r\nПеревес "},
-      {"unstable", Record(0x30, 0x08, 0x00), 1,
-       " 001234 lb B\r\n 000500 lb T\r\nВес нестабильный "},
-      {"not zeroed", Record(0x30, 0x40, 0x00), 1,
-       " 001234 lb B\r\n 000500 lb T\r\nНе обнулен при включении "},
-      {"bits 5 and 7 are not examined", Record(0x30, 0xA0, 0x00), 1,
+      {"worked record", kWorked, Model::Wildcat, " 0012.34 kg N\r\n 0005.00 kg T\r\n"},
+      {"worked record, model 2", kWorked, Model::Kingbird, " 0012.34 kg N\r\n 0005.00 kg T\r\n"},
+      {"gross, pounds", Record(0x30, 0x00, 0x00), Model::Wildcat,
        " 001234 lb B\r\n 000500 lb T\r\n"},
-      {"grams over pounds", Record(0x30, 0x00, 0x01), 1, " 001234 g B\r\n 000500 g T\r\n"},
-      {"grams over kilograms", Record(0x30, 0x11, 0xFF), 1, " 001234 g N\r\n 000500 g T\r\n"},
-      {"model 2 ignores the gram bit, kg", Record(0x30, 0x11, 0x01), 2,
+      {"negative, all warnings", Record(0x30, 0x4E, 0x00), Model::Wildcat,
+       "-001234 lb B\r\n 000500 lb T\r\nПеревес Вес нестабильный Не обнулен при включении "},
+      {"overload", Record(0x30, 0x04, 0x00), Model::Wildcat,
+       " 001234 lb B\r\n 000500 lb T\r\nПеревес "},
+      {"unstable", Record(0x30, 0x08, 0x00), Model::Wildcat,
+       " 001234 lb B\r\n 000500 lb T\r\nВес нестабильный "},
+      {"not zeroed", Record(0x30, 0x40, 0x00), Model::Wildcat,
+       " 001234 lb B\r\n 000500 lb T\r\nНе обнулен при включении "},
+      {"bits 5 and 7 are not examined", Record(0x30, 0xA0, 0x00), Model::Wildcat,
+       " 001234 lb B\r\n 000500 lb T\r\n"},
+      {"grams over pounds", Record(0x30, 0x00, 0x01), Model::Wildcat,
+       " 001234 g B\r\n 000500 g T\r\n"},
+      {"grams over kilograms", Record(0x30, 0x11, 0xFF), Model::Wildcat,
+       " 001234 g N\r\n 000500 g T\r\n"},
+      {"model 2 ignores the gram bit, kg", Record(0x30, 0x11, 0x01), Model::Kingbird,
        " 001234 kg N\r\n 000500 kg T\r\n"},
-      {"model 2 ignores the gram bit, lb", Record(0x30, 0x01, 0x01), 2,
+      {"model 2 ignores the gram bit, lb", Record(0x30, 0x01, 0x01), Model::Kingbird,
        " 001234 lb N\r\n 000500 lb T\r\n"},
-      {"other status-C bits mean nothing", Record(0x30, 0x10, 0xFE), 1,
+      {"other status-C bits mean nothing", Record(0x30, 0x10, 0xFE), Model::Wildcat,
        " 001234 kg B\r\n 000500 kg T\r\n"},
-      {"characters copied as they come", Record(0x35, 0x10, 0x00, "  1A.Z", "-00000"), 1,
-       "   1.A.Z kg B\r\n -00.000 kg T\r\n"},
+      {"characters copied as they come", Record(0x35, 0x10, 0x00, "  1A.Z", "-00000"),
+       Model::Wildcat, "   1.A.Z kg B\r\n -00.000 kg T\r\n"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(FormatContinuousRecord(Bytes(c.record), c.model), Utf8ToCp1251(c.text)) << c.name;
@@ -128,7 +132,7 @@ TEST(FormatContinuousRecord, PlacesThePointByCode) {
     for (std::uint8_t high : {0x00, 0x30, 0xF8}) {
       const std::string record =
           Record(static_cast<std::uint8_t>(high | code), 0x10, 0x00, "123456", "654321");
-      EXPECT_EQ(FormatContinuousRecord(Bytes(record), 1),
+      EXPECT_EQ(FormatContinuousRecord(Bytes(record), Model::Wildcat),
                 std::string(" ") + weights[code] + " kg B\r\n " + tares[code] + " kg T\r\n")
           << "code " << code << " high " << int{high};
     }
@@ -140,7 +144,7 @@ TEST(FormatContinuousRecord, PlacesThePointByCode) {
 
 class ContinuousStep : public LetterFixture {
  protected:
-  void OpenModel(std::int32_t model, bool checksum) {
+  void OpenModel(Model model, bool checksum) {
     DeviceSettings.SettingsChkSum = checksum;
     DeviceSettings.DataNeedSaveCont = true;
     Open(model, kModeContinuous);
@@ -149,10 +153,10 @@ class ContinuousStep : public LetterFixture {
 };
 
 TEST_F(ContinuousStep, Model1ShowsStampsAndLogsTheRecordAndDropsTheRest) {
-  OpenModel(1, false);
+  OpenModel(Model::Wildcat, false);
   // An 18-byte record with the checksum off: the 18th byte goes with the rest of the queue.
   line->Arrive(WithCheck(kWorked) + WithCheck(Record(0x30, 0x00, 0x00)));
-  PollContinuousOutput(1, ui);
+  PollContinuousOutput(Model::Wildcat, ui);
   EXPECT_EQ(line->Pending(), "");
   EXPECT_EQ(ui.memo, kWorkedText);
   EXPECT_EQ(ui.readingTime, kStamp);
@@ -162,38 +166,38 @@ TEST_F(ContinuousStep, Model1ShowsStampsAndLogsTheRecordAndDropsTheRest) {
 }
 
 TEST_F(ContinuousStep, Model1WithChecksumTakesEighteenBytesAndResetsTheCount) {
-  OpenModel(1, true);
+  OpenModel(Model::Wildcat, true);
   ChecksumErrorCount = 8;
   line->Arrive(WithCheck(kWorked) + "tail");
-  PollContinuousOutput(1, ui);
+  PollContinuousOutput(Model::Wildcat, ui);
   EXPECT_EQ(ChecksumErrorCount, 0);
   EXPECT_EQ(ui.memo, kWorkedText);
   EXPECT_EQ(line->Pending(), "");
 }
 
 TEST_F(ContinuousStep, ASevenBitScaleSendsZeroForEighty) {
-  OpenModel(1, true);
+  OpenModel(Model::Wildcat, true);
   line->Arrive(kLow7Zero + '\0');
-  PollContinuousOutput(1, ui);
+  PollContinuousOutput(Model::Wildcat, ui);
   EXPECT_EQ(ChecksumErrorCount, 0);
   EXPECT_EQ(ui.readingTime, kStamp);
 }
 
 TEST_F(ContinuousStep, TenthChecksumFailureIsShownOnceAndCountingStartsAgain) {
-  OpenModel(1, true);
+  OpenModel(Model::Wildcat, true);
   std::string bad = kWorked + '\x1C';
   std::string stream;
   for (int i = 0; i < 12; ++i) stream += bad;
   line->Arrive(stream);
   for (int i = 1; i <= 9; ++i) {
-    PollContinuousOutput(1, ui);
+    PollContinuousOutput(Model::Wildcat, ui);
     EXPECT_EQ(ChecksumErrorCount, i);
     // Below the limit the queue is left alone.
     EXPECT_EQ(line->Pending().size(), (12u - i) * 18u);
   }
   EXPECT_TRUE(ui.messages.empty());
   EXPECT_EQ(line->receivePurges, 1);  // the one of OpenPort
-  PollContinuousOutput(1, ui);
+  PollContinuousOutput(Model::Wildcat, ui);
   ASSERT_EQ(ui.messages, std::vector<std::string>{"Ошибка контрольной суммы"});
   EXPECT_EQ(ui.timerOnAtMessage, std::vector<bool>{false});
   EXPECT_EQ(ui.timerSwitches, (std::vector<bool>{false, true}));
@@ -205,18 +209,18 @@ TEST_F(ContinuousStep, TenthChecksumFailureIsShownOnceAndCountingStartsAgain) {
 
   // The eleventh starts a new run.
   line->Arrive(bad);
-  PollContinuousOutput(1, ui);
+  PollContinuousOutput(Model::Wildcat, ui);
   EXPECT_EQ(ChecksumErrorCount, 1);
   EXPECT_EQ(ui.messages.size(), 1u);
 }
 
 TEST_F(ContinuousStep, ChecksumComesBeforeTheStartByte) {
-  OpenModel(1, true);
+  OpenModel(Model::Wildcat, true);
   // A read that starts inside a record fails the checksum. (A stream repeating one record
   // would pass: the 18 bytes of a good record sum to 0 in seven bits, in any rotation.)
   const std::string good = WithCheck(kWorked);
   line->Arrive(good.substr(5) + WithCheck(Record(0x30, 0x00, 0x00)));
-  PollContinuousOutput(1, ui);
+  PollContinuousOutput(Model::Wildcat, ui);
   EXPECT_EQ(ChecksumErrorCount, 1);
   EXPECT_EQ(ui.memo, "previous");
 
@@ -224,7 +228,7 @@ TEST_F(ContinuousStep, ChecksumComesBeforeTheStartByte) {
   line->ClearInput();
   std::string shifted = "X" + kWorked.substr(1);
   line->Arrive(WithCheck(shifted) + good);
-  PollContinuousOutput(1, ui);
+  PollContinuousOutput(Model::Wildcat, ui);
   EXPECT_EQ(ChecksumErrorCount, 0);
   EXPECT_EQ(ui.memo, "previous");
   EXPECT_EQ(ui.readingTime, "earlier");
@@ -233,9 +237,9 @@ TEST_F(ContinuousStep, ChecksumComesBeforeTheStartByte) {
 }
 
 TEST_F(ContinuousStep, Model2NeedsEighteenBytesAndNeverTestsTheCheck) {
-  OpenModel(2, true);  // the option means nothing for model 2
+  OpenModel(Model::Kingbird, true);  // the option means nothing for model 2
   line->Arrive(kWorked + '\x77' + "more");
-  PollContinuousOutput(2, ui);
+  PollContinuousOutput(Model::Kingbird, ui);
   EXPECT_EQ(ui.memo, kWorkedText);
   EXPECT_EQ(ChecksumErrorCount, 0);
   EXPECT_EQ(line->Pending(), "");
@@ -246,16 +250,16 @@ TEST_F(ContinuousStep, Model2NeedsEighteenBytesAndNeverTestsTheCheck) {
   const int purges = line->receivePurges;
   line->Arrive(kWorked);
   line->ArriveAt(line->Now() + 1000, "late");
-  PollContinuousOutput(2, ui);
+  PollContinuousOutput(Model::Kingbird, ui);
   EXPECT_EQ(ui.memo, "previous");
   EXPECT_EQ(ui.readingTime, "earlier");
   EXPECT_EQ(line->receivePurges, purges + 1);
 }
 
 TEST_F(ContinuousStep, Model1ShortReadIsDroppedSilently) {
-  OpenModel(1, false);
+  OpenModel(Model::Wildcat, false);
   line->Arrive(kWorked.substr(0, 16));
-  PollContinuousOutput(1, ui);
+  PollContinuousOutput(Model::Wildcat, ui);
   EXPECT_EQ(ui.memo, "previous");
   EXPECT_EQ(ui.readingTime, "earlier");
   EXPECT_TRUE(ui.messages.empty());
@@ -263,26 +267,26 @@ TEST_F(ContinuousStep, Model1ShortReadIsDroppedSilently) {
 }
 
 TEST_F(ContinuousStep, StreamWithoutStartByteShowsNothing) {
-  for (std::int32_t model : {1, 2}) {
+  for (Model model : {Model::Wildcat, Model::Kingbird}) {
     OpenModel(model, false);
     line->Arrive(std::string(200, 'A'));
     for (int tick = 0; tick < 3; ++tick) {
       PollContinuousOutput(model, ui);
       line->Arrive(std::string(40, '5'));
     }
-    EXPECT_EQ(ui.memo, "previous") << model;
-    EXPECT_EQ(ui.readingTime, "earlier") << model;
-    EXPECT_TRUE(ui.messages.empty()) << model;
-    EXPECT_EQ(LogFile(), "<none>") << model;
+    EXPECT_EQ(ui.memo, "previous") << ModelName(IndexOf(model));
+    EXPECT_EQ(ui.readingTime, "earlier") << ModelName(IndexOf(model));
+    EXPECT_TRUE(ui.messages.empty()) << ModelName(IndexOf(model));
+    EXPECT_EQ(LogFile(), "<none>") << ModelName(IndexOf(model));
     ClosePort();
   }
 }
 
 TEST_F(ContinuousStep, StreamOfStartBytesOnlyNeverPassesTheChecksum) {
-  OpenModel(1, true);
+  OpenModel(Model::Wildcat, true);
   for (int tick = 0; tick < 10; ++tick) {
     line->Arrive(std::string(100, '\x02'));
-    PollContinuousOutput(1, ui);
+    PollContinuousOutput(Model::Wildcat, ui);
   }
   EXPECT_EQ(ui.messages, std::vector<std::string>{"Ошибка контрольной суммы"});
   EXPECT_EQ(ui.memo, "previous");
@@ -290,14 +294,14 @@ TEST_F(ContinuousStep, StreamOfStartBytesOnlyNeverPassesTheChecksum) {
 }
 
 TEST_F(ContinuousStep, PortLostMidStreamIsShownWithTheTimerOff) {
-  OpenModel(1, false);
+  OpenModel(Model::Wildcat, false);
   line->Arrive(kWorked);
-  PollContinuousOutput(1, ui);
+  PollContinuousOutput(Model::Wildcat, ui);
   ASSERT_EQ(ui.memo, kWorkedText);
   line->Arrive(kWorked.substr(0, 9));
   line->failRead = true;
   const int purges = line->receivePurges;
-  PollContinuousOutput(1, ui);
+  PollContinuousOutput(Model::Wildcat, ui);
   EXPECT_EQ(ui.messages, std::vector<std::string>{"Ошибка чтения из порта COM3"});
   EXPECT_EQ(ui.timerOnAtMessage, std::vector<bool>{false});
   EXPECT_EQ(ui.timerSwitches, (std::vector<bool>{false, true}));
@@ -307,20 +311,20 @@ TEST_F(ContinuousStep, PortLostMidStreamIsShownWithTheTimerOff) {
 }
 
 TEST_F(ContinuousStep, LogFailureIsCountedNotRaised) {
-  OpenModel(2, false);
+  OpenModel(Model::Kingbird, false);
   WriteFileBytes(dir.File("plain"), "x");
   DeviceSettings.DataFileName = dir.File("plain/results.txt");
   line->Arrive(WithCheck(kWorked));
-  EXPECT_NO_THROW(PollContinuousOutput(2, ui));
+  EXPECT_NO_THROW(PollContinuousOutput(Model::Kingbird, ui));
   EXPECT_EQ(ui.memo, kWorkedText);
   EXPECT_EQ(FileErrorCount, 1);
 }
 
 TEST_F(ContinuousStep, NothingLoggedWithSavingOff) {
-  OpenModel(1, false);
+  OpenModel(Model::Wildcat, false);
   DeviceSettings.DataNeedSaveCont = false;
   line->Arrive(kWorked);
-  PollContinuousOutput(1, ui);
+  PollContinuousOutput(Model::Wildcat, ui);
   EXPECT_EQ(ui.memo, kWorkedText);
   EXPECT_EQ(LogFile(), "<none>");
 }

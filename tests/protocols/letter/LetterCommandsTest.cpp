@@ -35,7 +35,7 @@ TEST(LetterWaits, FollowTheBaudRate) {
 using LetterCommand = LetterFixture;
 
 TEST_F(LetterCommand, TareClearZeroWriteOneLetterAndLeaveTheQueue) {
-  Open(1);
+  Open(Model::Wildcat);
   line->Arrive("waiting");
   for (char letter : {'T', 'C', 'Z'}) SendLetterCommand(letter);
   EXPECT_EQ(line->written, "TCZ");
@@ -44,7 +44,7 @@ TEST_F(LetterCommand, TareClearZeroWriteOneLetterAndLeaveTheQueue) {
 }
 
 TEST_F(LetterCommand, FailedWriteRaisesWithThePortNumber) {
-  Open(1);
+  Open(Model::Wildcat);
   line->failWrite = true;
   try {
     SendLetterCommand('T');
@@ -55,11 +55,11 @@ TEST_F(LetterCommand, FailedWriteRaisesWithThePortNumber) {
 }
 
 TEST_F(LetterCommand, Model4RequestDropsTheQueueSendsPAndReturns) {
-  Open(4);
+  Open(Model::TigerE);
   line->Arrive("old report");
   std::string pendingAtWrite = "<no write>";
   line->onWrite = [&](FakeLine& l, const std::string&) { pendingAtWrite = l.Pending(); };
-  RequestReportModel4();
+  RequestReportPolled();
   EXPECT_EQ(line->written, "P");
   EXPECT_EQ(pendingAtWrite, "");
   EXPECT_TRUE(ui.delays.empty());
@@ -74,7 +74,7 @@ class Model1Request : public LetterFixture {
   void SetUp() override {
     LetterFixture::SetUp();
     DeviceSettings.DataNeedSaveReq = true;
-    Open(1);
+    Open(Model::Wildcat);
     ui.onDelay = [this](std::uint32_t ms) { line->Advance(ms); };
   }
   // The scale answers 'P' after a short while.
@@ -85,7 +85,7 @@ class Model1Request : public LetterFixture {
   }
   std::string Raised() {
     try {
-      RequestReportModel1(ui);
+      RequestReportAndWait(ui);
     } catch (const EInOutError& e) {
       return e.what();
     }
@@ -113,15 +113,15 @@ TEST_F(Model1Request, ShowsStampsAndLogsTheReply) {
 TEST_F(Model1Request, WaitsByTheBaudRate) {
   ClosePort();
   DeviceSettings.SerialBaudRate = kCbr1200;
-  Open(1);
+  Open(Model::Wildcat);
   AnswerWith("x");
-  RequestReportModel1(ui);
+  RequestReportAndWait(ui);
   EXPECT_EQ(ui.delays, std::vector<std::uint32_t>{800});
 }
 
 TEST_F(Model1Request, ZeroByteEndsTheShownAndLoggedText) {
   AnswerWith(std::string("AB\0CD", 5));
-  RequestReportModel1(ui);
+  RequestReportAndWait(ui);
   EXPECT_EQ(ui.memo, "AB");
   EXPECT_EQ(LogFile(), Block("AB"));
 }
@@ -177,7 +177,7 @@ TEST_F(Model1Request, TenthUnansweredRequestRaisesOnceAndAnAnswerResets) {
 
 TEST_F(Model1Request, AnAnswerOutsideRequestModeCountsAsNone) {
   ClosePort();
-  Open(1, kModeContinuous);
+  Open(Model::Wildcat, kModeContinuous);
   AnswerWith("report");
   NoAnswerCount = 9;
   EXPECT_EQ(Raised(), kNoAnswer);
@@ -198,7 +198,7 @@ TEST_F(Model1Request, ReplyLargerThanTheBuffersLeavesTheRestQueued) {
   std::string report;
   for (int i = 0; i < 1500; ++i) report += static_cast<char>('A' + i % 26);
   AnswerWith(report);
-  RequestReportModel1(ui);
+  RequestReportAndWait(ui);
   EXPECT_EQ(ui.memo, report.substr(0, 1001));
   EXPECT_EQ(ReportString().size(), 1001u);
   EXPECT_EQ(line->Pending(), report.substr(1001));
@@ -228,7 +228,7 @@ class Capture : public LetterFixture {
     };
   }
   // As the tick hands over: Timer1 on, something waiting.
-  void Tick(std::int32_t model) {
+  void Tick(Model model) {
     ui.timerEnabled = true;
     QueryLineStatus();
     CaptureReport(model, ui);
@@ -239,43 +239,43 @@ class Capture : public LetterFixture {
 TEST_F(Capture, CopyRulesOfTheThreeModels) {
   struct Row {
     const char* name;
-    std::int32_t model;
+    Model model;
     std::string bytes;
     std::string shown;
     bool stamped;
   };
   const std::vector<Row> rows = {
-      {"model 1 keeps everything", 1,
+      {"model 1 keeps everything", Model::Wildcat,
        "\x02"
        "AB\r\n",
        "\x02"
        "AB\r\n",
        true},
-      {"model 1 stops at a zero byte", 1, std::string("AB\0CD", 5), "AB", true},
-      {"model 2 drops the leading STX", 2,
+      {"model 1 stops at a zero byte", Model::Wildcat, std::string("AB\0CD", 5), "AB", true},
+      {"model 2 drops the leading STX", Model::Kingbird,
        "\x02"
        "AB\r\nC",
        "AB\r\nC", true},
-      {"model 2 LF turns B into CR", 2,
+      {"model 2 LF turns B into CR", Model::Kingbird,
        "\x02"
        "AB\n",
        "A\r\n", true},
-      {"model 2 inner STX is a space", 2,
+      {"model 2 inner STX is a space", Model::Kingbird,
        "A\x02"
        "B",
        "A B", true},
-      {"model 2 LF at the start", 2, "\nAB", "\nAB", true},
-      {"model 2 LF first after the STX", 2, "\x02\nA", "\nA", true},
-      {"model 2 LF after an inner STX", 2, "\x02\x02\nX", "\r\nX", true},
-      {"model 2 only STX", 2, "\x02", "", true},
-      {"model 2 LF LF", 2, "A\n\n", "\r\r\n", true},
-      {"model 4 drops the STX", 4, "\x02Report\r\n", "Report\r\n", true},
-      {"model 4 copies inner bytes", 4,
+      {"model 2 LF at the start", Model::Kingbird, "\nAB", "\nAB", true},
+      {"model 2 LF first after the STX", Model::Kingbird, "\x02\nA", "\nA", true},
+      {"model 2 LF after an inner STX", Model::Kingbird, "\x02\x02\nX", "\r\nX", true},
+      {"model 2 only STX", Model::Kingbird, "\x02", "", true},
+      {"model 2 LF LF", Model::Kingbird, "A\n\n", "\r\r\n", true},
+      {"model 4 drops the STX", Model::TigerE, "\x02Report\r\n", "Report\r\n", true},
+      {"model 4 copies inner bytes", Model::TigerE,
        "\x02"
        "A\x02\n",
        "A\x02\n", true},
-      {"model 4 single STX", 4, "\x02", "", true},
-      {"model 4 without STX", 4, "Report\r\n", "", false},
+      {"model 4 single STX", Model::TigerE, "\x02", "", true},
+      {"model 4 without STX", Model::TigerE, "Report\r\n", "", false},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -297,11 +297,11 @@ TEST_F(Capture, CopyRulesOfTheThreeModels) {
 TEST_F(Capture, WaitsWithTheTimerOffAndRaisesWithItOn) {
   ClosePort();
   DeviceSettings.SerialBaudRate = kCbr2400;
-  Open(4);
+  Open(Model::TigerE);
   line->Arrive(
       "\x02"
       "first");
-  Tick(4);
+  Tick(Model::TigerE);
   EXPECT_EQ(ui.delays, std::vector<std::uint32_t>{250});
   EXPECT_EQ(timerOnInWait, std::vector<bool>{false});
   EXPECT_EQ(ui.timerSwitches, (std::vector<bool>{false, true}));
@@ -311,7 +311,7 @@ TEST_F(Capture, WaitsWithTheTimerOffAndRaisesWithItOn) {
       "second");
   line->failRead = true;
   try {
-    Tick(4);
+    Tick(Model::TigerE);
     FAIL() << "no error raised";
   } catch (const EInOutError& e) {
     EXPECT_STREQ(e.what(), "Ошибка чтения из порта COM3");
@@ -321,44 +321,44 @@ TEST_F(Capture, WaitsWithTheTimerOffAndRaisesWithItOn) {
 }
 
 TEST_F(Capture, ReadsWhatArrivedDuringTheWait) {
-  Open(1);
+  Open(Model::Wildcat);
   line->Arrive("head ");
   line->ArriveAt(line->Now() + 30, "tail");
-  Tick(1);
+  Tick(Model::Wildcat);
   EXPECT_EQ(ui.delays, std::vector<std::uint32_t>{63});
   EXPECT_EQ(ui.memo, "head tail");
 }
 
 TEST_F(Capture, ReportLargerThanTheBuffersIsTakenInTwoCaptures) {
-  Open(1);
+  Open(Model::Wildcat);
   std::string report;
   for (int i = 0; i < 1500; ++i) report += static_cast<char>('a' + i % 26);
   line->Arrive(report);
-  Tick(1);
+  Tick(Model::Wildcat);
   EXPECT_EQ(ui.memo, report.substr(0, 1001));
   EXPECT_EQ(line->Pending(), report.substr(1001));
-  Tick(1);
+  Tick(Model::Wildcat);
   EXPECT_EQ(ui.memo, report.substr(1001));
   EXPECT_EQ(LogFile(), Block(report.substr(0, 1001)) + Block(report.substr(1001)));
 }
 
 TEST_F(Capture, BytesTakenDuringTheWaitLeaveTheShownReport) {
-  Open(1);
+  Open(Model::Wildcat);
   line->Arrive("bytes");
   ui.onDelay = [this](std::uint32_t) { PurgeInput(); };
-  Tick(1);
+  Tick(Model::Wildcat);
   EXPECT_EQ(ui.memo, "previous");
   EXPECT_EQ(ui.readingTime, "earlier");
   EXPECT_EQ(LogFile(), "<none>");
 }
 
 TEST_F(Capture, LogFailureIsRaised) {
-  Open(2);
+  Open(Model::Kingbird);
   WriteFileBytes(dir.File("plain"), "x");
   DeviceSettings.DataFileName = dir.File("plain/results.txt");
   line->Arrive("report");
   try {
-    Tick(2);
+    Tick(Model::Kingbird);
     FAIL() << "no error raised";
   } catch (const EInOutError& e) {
     EXPECT_EQ(std::string(e.what()), "Не удается открыть файл " + DeviceSettings.DataFileName);
@@ -368,9 +368,9 @@ TEST_F(Capture, LogFailureIsRaised) {
 
 TEST_F(Capture, NothingLoggedWithSavingOff) {
   DeviceSettings.DataNeedSaveReq = false;
-  Open(4);
+  Open(Model::TigerE);
   line->Arrive("\x02report");
-  Tick(4);
+  Tick(Model::TigerE);
   EXPECT_EQ(ui.memo, "report");
   EXPECT_EQ(LogFile(), "<none>");
 }

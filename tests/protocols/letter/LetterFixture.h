@@ -42,8 +42,8 @@ class LetterFixture : public ::testing::Test {
   }
 
   // Opens the port for the model as the window would, then forgets the switches it made.
-  void Open(std::int32_t model, const char* mode = kModeRequest) {
-    ModelIndex = model;
+  void Open(Model model, const char* mode = kModeRequest) {
+    ModelIndex = IndexOf(model);
     DeviceSettings.SettingsMode = mode;
     OpenPort(ui);
     ui.timerSwitches.clear();

@@ -107,7 +107,7 @@ TEST_F(DataRequestTest, Model0PortFailuresRaiseAndKeepTheShownValues) {
   Open(0);
   line->failRead = true;
   try {
-    RequestDataModel0(ui);
+    RequestDataAndWait(ui);
     ADD_FAILURE() << "no error raised";
   } catch (const EInOutError& e) {
     EXPECT_EQ(std::string(e.what()), "Ошибка чтения из порта COM3");
@@ -115,7 +115,7 @@ TEST_F(DataRequestTest, Model0PortFailuresRaiseAndKeepTheShownValues) {
   line->failRead = false;
   line->failWrite = true;
   try {
-    RequestDataModel0(ui);
+    RequestDataAndWait(ui);
     ADD_FAILURE() << "no error raised";
   } catch (const EInOutError& e) {
     EXPECT_EQ(std::string(e.what()), "Ошибка записи в порт COM3");
