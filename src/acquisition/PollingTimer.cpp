@@ -4,12 +4,13 @@
 
 #include "core/Models.h"
 #include "core/ReadingTime.h"
+#include "core/TickRules.h"
 #include "protocols/ContinuousOutput.h"
 #include "protocols/LetterCommands.h"
 #include "protocols/Reading.h"
 #include "results/ResultsLog.h"
+#include "serial/LineErrorMessage.h"
 #include "serial/Link.h"
-#include "serial/SerialPort.h"
 #include "settings/DeviceSettings.h"
 
 namespace trevalo {
@@ -27,19 +28,6 @@ bool TakeWaitingBytes() {
   return true;
 }
 
-const char* LineErrorMessage(std::uint32_t errors) {
-  if (errors & CE_FRAME) {
-    return "Ошибка фрейма. Проверьте правильность настройки последовательного порта";
-  }
-  if (errors & CE_IOE) {
-    return "Ошибка ввода/вывода. Проверьте правильность настройки последовательного порта";
-  }
-  if (errors & CE_RXPARITY) {
-    return "Ошибка контроля четности. Проверьте правильность настройки последовательного порта";
-  }
-  return nullptr;
-}
-
 }  // namespace
 
 bool WatchLineErrors(AppUi& ui) {
@@ -49,11 +37,7 @@ bool WatchLineErrors(AppUi& ui) {
   if (message == nullptr) return true;
 
   PurgeInput();
-  if (++LineErrorCount < LineErrorLimit) return false;
-  LineErrorCount = 0;
-  ui.SetTimerEnabled(false);
-  ui.ShowMessage(message);
-  ui.SetTimerEnabled(true);
+  if (CountReachesLimit(LineErrorCount, LineErrorLimit)) ShowWithTimerOff(ui, message);
   return false;
 }
 
@@ -63,10 +47,7 @@ void PollDigitRecord(AppUi& ui) {
     std::uint8_t byte = 0;
     std::uint32_t got = 0;
     if (!ReadPort(&byte, 1, got)) {
-      ui.SetTimerEnabled(false);
-      ui.ShowMessage(ReadErrorMessage());
-      PurgeInput();
-      ui.SetTimerEnabled(true);
+      ShowWithTimerOff(ui, ReadErrorMessage(), PurgeInput);
       return;
     }
     // A time-out drops the partial record.
@@ -81,16 +62,12 @@ void PollDigitRecord(AppUi& ui) {
     ui.SetMemoText(WholeWeightText(Reading.Weight));
   } else {
     DecodeDigitRecord();
-    ui.ShowWeightText(WeightText(Reading.Weight));
-    ui.ShowPriceText(MoneyText(Reading.Price));
-    ui.ShowCostText(MoneyText(Reading.Cost));
+    ShowReading(ui);
   }
   StampReadingTime(ui);
 
   if (DeviceSettings.DataNeedSaveReq && Reading.Weight != 0) {
-    AppendRaised(wholeWeight ? ValueLine(WholeWeightText(Reading.Weight))
-                             : ValueLine(WeightText(Reading.Weight), MoneyText(Reading.Price),
-                                         MoneyText(Reading.Cost)));
+    AppendRaised(wholeWeight ? ValueLine(WholeWeightText(Reading.Weight)) : ReadingValueLine());
   }
 }
 

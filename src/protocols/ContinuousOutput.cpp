@@ -4,6 +4,7 @@
 
 #include "core/Cp1251.h"
 #include "core/ReadingTime.h"
+#include "core/TickRules.h"
 #include "results/ResultsLog.h"
 #include "serial/Link.h"
 #include "settings/DeviceSettings.h"
@@ -32,13 +33,6 @@ std::string PlaceDigits(const std::uint8_t* digits, unsigned pointCode) {
   std::string text(reinterpret_cast<const char*>(digits), 6);
   if (pointCode >= 3) text.insert(8 - pointCode, ".");
   return text;
-}
-
-void ShowBoxed(AppUi& ui, const std::string& message) {
-  ui.SetTimerEnabled(false);
-  ui.ShowMessage(message);
-  PurgeInput();
-  ui.SetTimerEnabled(true);
 }
 
 }  // namespace
@@ -90,16 +84,16 @@ void PollContinuousOutput(Model model, AppUi& ui) {
 
   std::uint32_t got = 0;
   if (!ReadPort(RxBuffer, wanted, got)) {
-    ShowBoxed(ui, ReadErrorMessage());
+    ShowWithTimerOff(ui, ReadErrorMessage(), PurgeInput);
     return;
   }
 
   if (checked) {
     if (!RecordChecksumOk(RxBuffer)) {
       // Below the limit the queue is left as it is.
-      if (++ChecksumErrorCount < ChecksumErrorLimit) return;
-      ChecksumErrorCount = 0;
-      ShowBoxed(ui, "Ошибка контрольной суммы");
+      if (CountReachesLimit(ChecksumErrorCount, ChecksumErrorLimit)) {
+        ShowWithTimerOff(ui, "Ошибка контрольной суммы", PurgeInput);
+      }
       return;
     }
     ChecksumErrorCount = 0;

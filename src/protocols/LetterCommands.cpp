@@ -6,9 +6,10 @@
 
 #include "core/Errors.h"
 #include "core/ReadingTime.h"
+#include "core/TickRules.h"
 #include "results/ResultsLog.h"
+#include "serial/LineErrorMessage.h"
 #include "serial/Link.h"
-#include "serial/SerialPort.h"
 #include "settings/DeviceSettings.h"
 
 namespace trevalo {
@@ -111,21 +112,10 @@ void RequestReportAndWait(AppUi& ui) {
   ui.Delay(ReplyWait(BaudInEffect()));
 
   QueryLineStatus();
-  if (LineErrors & CE_FRAME) {
-    throw EInOutError("Ошибка фрейма. Проверьте правильность настройки последовательного порта");
-  }
-  if (LineErrors & CE_IOE) {
-    throw EInOutError(
-        "Ошибка ввода/вывода. Проверьте правильность настройки последовательного порта");
-  }
-  if (LineErrors & CE_RXPARITY) {
-    throw EInOutError(
-        "Ошибка контроля четности. Проверьте правильность настройки последовательного порта");
-  }
+  if (const char* message = LineErrorMessage(LineErrors)) throw EInOutError(message);
 
   if (BytesWaiting == 0 || DeviceSettings.SettingsMode != kModeRequest) {
-    if (++NoAnswerCount >= NoAnswerLimit) {
-      NoAnswerCount = 0;
+    if (CountReachesLimit(NoAnswerCount, NoAnswerLimit)) {
       throw EInOutError(
           "Нет ответа. Проверьте правильность подключения весов и настроек последовательного "
           "порта.");

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "core/FormatSettings.h"
+#include "results/ResultsLog.h"
 #include "serial/Link.h"
 
 namespace trevalo {
@@ -131,6 +132,16 @@ std::string WholeWeightText(long double value) {
     }
   }
   return out;
+}
+
+void ShowReading(AppUi& ui) {
+  ui.ShowWeightText(WeightText(Reading.Weight));
+  ui.ShowPriceText(MoneyText(Reading.Price));
+  ui.ShowCostText(MoneyText(Reading.Cost));
+}
+
+std::string ReadingValueLine() {
+  return ValueLine(WeightText(Reading.Weight), MoneyText(Reading.Price), MoneyText(Reading.Cost));
 }
 
 void DecodeDigitRecord() {

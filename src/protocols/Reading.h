@@ -2,6 +2,8 @@
 // The last reading of the three-byte-command models and its text forms.
 #include <string>
 
+#include "core/Ui.h"
+
 namespace trevalo {
 
 struct ReadingValues {
@@ -17,6 +19,11 @@ std::string WeightText(long double value);
 std::string MoneyText(long double value);
 // ICS AW's whole weight, no decimal part: 1234 -> "1234".
 std::string WholeWeightText(long double value);
+
+// Weight, unit price and cost of the reading in Edit1, Edit2, Edit3.
+void ShowReading(AppUi& ui);
+// The reading's results line: time, weight, unit price and cost.
+std::string ReadingValueLine();
 
 // From the 18 bytes at the start of RxBuffer, digit value b - 48 with no test for digits.
 void DecodeDigitRecord();

@@ -42,12 +42,6 @@ bool ReadRecord() {
   return got == kRecordLength;
 }
 
-void ShowReading(AppUi& ui) {
-  ui.ShowWeightText(WeightText(Reading.Weight));
-  ui.ShowPriceText(MoneyText(Reading.Price));
-  ui.ShowCostText(MoneyText(Reading.Cost));
-}
-
 [[noreturn]] void NotANumber(const std::string& text) {
   throw EConvertError("\"" + text + "\" не является правильным числом");
 }
@@ -81,8 +75,7 @@ void RequestDataAndWait(AppUi& ui) {
   ShowReading(ui);
   StampReadingTime(ui);
   if (DeviceSettings.DataNeedSaveReq && Reading.Weight != 0) {
-    AppendRaised(
-        ValueLine(WeightText(Reading.Weight), MoneyText(Reading.Price), MoneyText(Reading.Cost)));
+    AppendRaised(ReadingValueLine());
   }
 }
 

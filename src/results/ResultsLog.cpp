@@ -5,6 +5,7 @@
 
 #include "core/Errors.h"
 #include "core/ReadingTime.h"
+#include "core/TickRules.h"
 #include "results/DataFile.h"
 #include "serial/Link.h"
 #include "settings/DeviceSettings.h"
@@ -76,11 +77,9 @@ void AppendCounted(const std::string& record, AppUi& ui) {
     FileErrorCount = 0;
     return;
   }
-  if (++FileErrorCount < FileErrorLimit) return;
-  FileErrorCount = 0;
-  ui.SetTimerEnabled(false);
-  ui.ShowMessage(result == AppendResult::OpenFailed ? OpenFailedMessage() : WriteFailedMessage());
-  ui.SetTimerEnabled(true);
+  if (!CountReachesLimit(FileErrorCount, FileErrorLimit)) return;
+  ShowWithTimerOff(ui,
+                   result == AppendResult::OpenFailed ? OpenFailedMessage() : WriteFailedMessage());
 }
 
 }  // namespace trevalo

@@ -1,0 +1,18 @@
+#include "core/TickRules.h"
+
+namespace trevalo {
+
+void ShowWithTimerOff(AppUi& ui, const std::string& message, void (*afterBox)()) {
+  ui.SetTimerEnabled(false);
+  ui.ShowMessage(message);
+  if (afterBox != nullptr) afterBox();
+  ui.SetTimerEnabled(true);
+}
+
+bool CountReachesLimit(std::int32_t& count, std::int32_t limit) {
+  if (++count < limit) return false;
+  count = 0;
+  return true;
+}
+
+}  // namespace trevalo
