@@ -15,7 +15,7 @@ Amount A(const char* text) {
 class SimCommandTest : public ::testing::Test {
  protected:
   std::string Run(const std::string& line) { return ExecuteCommand(scale, line, 0).text; }
-  Scale scale{DefaultState(1)};
+  Scale scale{DefaultState(ScaleModel::Wildcat)};
   ScaleState& s = scale.State();
 };
 
@@ -103,7 +103,7 @@ TEST_F(SimCommandTest, StatusHelpAndQuit) {
 }
 
 TEST(SimCommands, ModelFourStaysInRequestMode) {
-  Scale scale{DefaultState(4)};
+  Scale scale{DefaultState(ScaleModel::TigerE)};
   EXPECT_EQ(ExecuteCommand(scale, "mode continuous", 0).text,
             "error: model 4 only answers requests");
   EXPECT_EQ(scale.State().mode, OutputMode::Request);

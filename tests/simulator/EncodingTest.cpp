@@ -101,7 +101,7 @@ TEST(SimDigitCommands, PriceFrameCutShortDoesNotSwallowTheNextRequest) {
 }
 
 ScaleState WildcatState(const char* gross, const char* tare) {
-  ScaleState s = DefaultState(1);
+  ScaleState s = DefaultState(ScaleModel::Wildcat);
   s.gross = A(gross);
   s.tare = A(tare);
   s.pointCode = 4;
@@ -169,10 +169,10 @@ TEST(SimReport, EachModelFramesItsReport) {
       "NET         12.34 kg\r\n";
   EXPECT_EQ(EncodeReport(s), lines);
 
-  s.model = 4;
+  s.model = ScaleModel::TigerE;
   EXPECT_EQ(EncodeReport(s), "\x02" + lines);
 
-  s.model = 2;
+  s.model = ScaleModel::Kingbird;
   s.unstable = true;
   EXPECT_EQ(EncodeReport(s),
             "\x02"

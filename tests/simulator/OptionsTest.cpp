@@ -28,7 +28,7 @@ TEST(SimOptions, EachModelStartsOnItsOwnLineAndMode) {
   for (const Case& c : cases) {
     Options o;
     ASSERT_EQ(ParseOptions({"--model", std::to_string(c.model)}, o), "");
-    EXPECT_EQ(o.state.model, c.model);
+    EXPECT_EQ(ModelNumber(o.state.model), c.model);
     EXPECT_EQ(o.state.line.baud, c.baud) << c.model;
     EXPECT_EQ(o.state.line.dataBits, c.bits) << c.model;
     EXPECT_EQ(o.state.line.parity, c.parity) << c.model;
@@ -80,7 +80,7 @@ TEST(SimOptions, EveryOptionReachesTheState) {
                          o),
             "");
   const ScaleState& s = o.state;
-  EXPECT_EQ(s.model, 1);
+  EXPECT_EQ(s.model, ScaleModel::Wildcat);
   EXPECT_EQ(s.gross, A("17.34"));
   EXPECT_EQ(s.tare, A("5"));
   EXPECT_EQ(s.price, A("9.99"));

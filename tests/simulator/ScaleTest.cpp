@@ -15,7 +15,7 @@ Amount A(const char* text) {
 const std::string kRequest("\0\0\x03", 3);
 const std::string kTare("\0\0\x01", 3);
 
-Scale MakeScale(int model, OutputMode mode) {
+Scale MakeScale(ScaleModel model, OutputMode mode) {
   ScaleState s = DefaultState(model);
   s.mode = mode;
   s.line.dataBits = 8;
@@ -23,7 +23,7 @@ Scale MakeScale(int model, OutputMode mode) {
 }
 
 TEST(SimDigitScale, AnswersRequestsAndFollowsTareAndPrice) {
-  Scale scale = MakeScale(0, OutputMode::Request);
+  Scale scale = MakeScale(ScaleModel::Tiger15, OutputMode::Request);
   scale.State().gross = A("0.5");
   scale.Advance(0);
   EXPECT_EQ(scale.TakeOutput(), "");  // says nothing unasked
@@ -55,14 +55,14 @@ TEST(SimDigitScale, AnswersRequestsAndFollowsTareAndPrice) {
 }
 
 TEST(SimDigitScale, ModelFiveAnswersWithTheWholeWeight) {
-  Scale scale = MakeScale(5, OutputMode::Request);
+  Scale scale = MakeScale(ScaleModel::IcsAw, OutputMode::Request);
   scale.State().gross = A("1234");
   scale.Receive(kRequest, 0);
   EXPECT_EQ(scale.TakeOutput(), "432100" + std::string(12, '0'));
 }
 
 TEST(SimDigitScale, ReplyDelayHoldsTheAnswerBack) {
-  Scale scale = MakeScale(0, OutputMode::Request);
+  Scale scale = MakeScale(ScaleModel::Tiger15, OutputMode::Request);
   scale.State().replyDelayMs = 50;
   scale.Receive(kRequest, 1000);
   EXPECT_EQ(scale.NextDueMs(), 1050);
@@ -73,13 +73,13 @@ TEST(SimDigitScale, ReplyDelayHoldsTheAnswerBack) {
 }
 
 TEST(SimPowerOff, AnswersNothingAndSendsNothing) {
-  for (int model : {0, 1, 3}) {
+  for (ScaleModel model : {ScaleModel::Tiger15, ScaleModel::Wildcat, ScaleModel::IcsNt}) {
     Scale scale = MakeScale(model, OutputMode::Continuous);
     scale.State().powered = false;
     scale.RestartOutput(0);
     scale.Receive(kRequest + "P", 0);
     for (std::int64_t t = 0; t <= 1000; t += 10) scale.Advance(t);
-    EXPECT_EQ(scale.TakeOutput(), "") << model;
+    EXPECT_EQ(scale.TakeOutput(), "") << ModelNumber(model);
     EXPECT_EQ(scale.NextDueMs(), -1);
     EXPECT_NE(scale.SendGarbage(5), "");
     EXPECT_NE(scale.SendReport(), "");
@@ -88,12 +88,12 @@ TEST(SimPowerOff, AnswersNothingAndSendsNothing) {
     scale.State().powered = true;  // and back: talks again
     scale.RestartOutput(2000);
     scale.Advance(2000);
-    EXPECT_EQ(scale.TakeOutput(), scale.Record()) << model;
+    EXPECT_EQ(scale.TakeOutput(), scale.Record()) << ModelNumber(model);
   }
 }
 
 TEST(SimLetterScale, WildcatActsOnItsLetters) {
-  Scale scale = MakeScale(1, OutputMode::Request);
+  Scale scale = MakeScale(ScaleModel::Wildcat, OutputMode::Request);
   ScaleState& s = scale.State();
   s.gross = A("17.34");
   s.notZeroed = true;
@@ -111,7 +111,7 @@ TEST(SimLetterScale, WildcatActsOnItsLetters) {
 }
 
 TEST(SimLetterScale, TigerEAnswersOnlyPAndKingbirdNothing) {
-  Scale tigerE = MakeScale(4, OutputMode::Request);
+  Scale tigerE = MakeScale(ScaleModel::TigerE, OutputMode::Request);
   tigerE.Receive("TCZ", 0);
   EXPECT_EQ(tigerE.State().tare, 0);
   EXPECT_EQ(tigerE.TakeOutput(), "");
@@ -120,7 +120,7 @@ TEST(SimLetterScale, TigerEAnswersOnlyPAndKingbirdNothing) {
   ASSERT_FALSE(report.empty());
   EXPECT_EQ(report[0], kStx);
 
-  Scale kingbird = MakeScale(2, OutputMode::Request);
+  Scale kingbird = MakeScale(ScaleModel::Kingbird, OutputMode::Request);
   kingbird.Receive("PT", 0);
   EXPECT_EQ(kingbird.TakeOutput(), "");
   EXPECT_EQ(kingbird.SendReport(), "");
@@ -128,7 +128,7 @@ TEST(SimLetterScale, TigerEAnswersOnlyPAndKingbirdNothing) {
 }
 
 TEST(SimContinuousOutput, OneRecordPerPeriodAtTheConfiguredRate) {
-  Scale scale = MakeScale(1, OutputMode::Continuous);
+  Scale scale = MakeScale(ScaleModel::Wildcat, OutputMode::Continuous);
   scale.State().rate = 20;
   scale.RestartOutput(0);
   int records = 0;
@@ -147,14 +147,14 @@ TEST(SimContinuousOutput, OneRecordPerPeriodAtTheConfiguredRate) {
 }
 
 TEST(SimContinuousOutput, ModelTwoAlwaysSendsEighteenBytes) {
-  Scale scale = MakeScale(2, OutputMode::Continuous);
+  Scale scale = MakeScale(ScaleModel::Kingbird, OutputMode::Continuous);
   scale.State().checksum = false;
   EXPECT_EQ(scale.Record().size(), 18u);
 }
 
 TEST(SimContinuousOutput, PauselessStreamFollowsTheLinePace) {
   // 4800 baud, 8E1: 11 bits a character, 436 characters a second.
-  Scale scale = MakeScale(3, OutputMode::Pauseless);
+  Scale scale = MakeScale(ScaleModel::IcsNt, OutputMode::Pauseless);
   scale.RestartOutput(0);
   std::string stream;
   for (std::int64_t t = 0; t <= 1000; t += 10) {
@@ -173,7 +173,7 @@ TEST(SimContinuousOutput, PauselessStreamFollowsTheLinePace) {
 }
 
 TEST(SimSevenBitLine, EveryByteLosesBitSeven) {
-  ScaleState s = DefaultState(1);
+  ScaleState s = DefaultState(ScaleModel::Wildcat);
   s.line.dataBits = 7;
   // 999.980 kg: the bytes sum to 0x300, low 7 bits 0, so the check character is 0x80.
   s.gross = *ParseAmount("999.98");
@@ -194,14 +194,14 @@ TEST(SimSevenBitLine, EveryByteLosesBitSeven) {
 }
 
 TEST(SimInjections, CorruptAndShortRecords) {
-  Scale wildcat = MakeScale(1, OutputMode::Request);
+  Scale wildcat = MakeScale(ScaleModel::Wildcat, OutputMode::Request);
   EXPECT_EQ(wildcat.SendCorrupt(), "");
   std::string bad = wildcat.TakeOutput();
   ASSERT_EQ(bad.size(), 18u);
   EXPECT_EQ(bad.substr(0, 17), wildcat.Record().substr(0, 17));
   EXPECT_NE(static_cast<unsigned char>(bad[17]), CheckCharacter(bad));
 
-  Scale tiger = MakeScale(0, OutputMode::Request);
+  Scale tiger = MakeScale(ScaleModel::Tiger15, OutputMode::Request);
   EXPECT_EQ(tiger.SendCorrupt(), "");
   bad = tiger.TakeOutput();
   EXPECT_EQ(bad[3], ' ');
@@ -214,7 +214,7 @@ TEST(SimInjections, CorruptAndShortRecords) {
   EXPECT_NE(tiger.SendShort(18), "");
   EXPECT_EQ(tiger.TakeOutput(), "");
 
-  Scale tigerE = MakeScale(4, OutputMode::Request);
+  Scale tigerE = MakeScale(ScaleModel::TigerE, OutputMode::Request);
   EXPECT_NE(tigerE.SendCorrupt(), "");
   EXPECT_NE(tigerE.SendRecord(), "");
 }

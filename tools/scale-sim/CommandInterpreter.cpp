@@ -117,7 +117,7 @@ CommandResult ExecuteCommand(Scale& scale, const std::string& line, std::int64_t
   if (name == "mode") {
     OutputMode mode = s.mode;
     const std::string e = arg.empty() ? "" : SetMode(arg, mode);
-    if (e.empty() && !arg.empty() && s.model == 4 && mode != OutputMode::Request) {
+    if (e.empty() && !arg.empty() && s.model == ScaleModel::TigerE && mode != OutputMode::Request) {
       return {Error("model 4 only answers requests")};
     }
     s.mode = mode;

@@ -63,8 +63,8 @@ std::string EncodeReport(const ScaleState& s) {
   if (s.overload) lines[count++] = "OVERLOAD";
   if (s.unstable) lines[count++] = "UNSTABLE";
   if (s.notZeroed) lines[count++] = "NOT ZEROED";
-  const bool kingbird = s.model == 2;
-  std::string report = s.model == 1 ? "" : std::string(1, kStx);
+  const bool kingbird = s.model == ScaleModel::Kingbird;
+  std::string report = s.model == ScaleModel::Wildcat ? "" : std::string(1, kStx);
   for (int i = 0; i < count; ++i) report += lines[i] + (kingbird ? " \n" : "\r\n");
   return report;
 }

@@ -23,14 +23,14 @@ std::string ParseOptions(const std::vector<std::string>& args, Options& options)
     }
   }
 
-  int model = 0;
+  ScaleModel model = ScaleModel::Tiger15;
   for (std::size_t i = 0; i < given.size(); ++i) {
     if (given[i].first != "--model") continue;
     const std::string value =
         hasInline[i] ? given[i].second : (i + 1 < given.size() ? given[i + 1].first : "");
-    const auto parsed = ParseInt(value, 0, 5);
+    const auto parsed = ParseInt(value, 0, kScaleModelCount - 1);
     if (!parsed) return "--model needs a number from 0 to 5";
-    model = *parsed;
+    model = static_cast<ScaleModel>(*parsed);
   }
   options.state = DefaultState(model);
   ScaleState& s = options.state;
@@ -97,7 +97,9 @@ std::string ParseOptions(const std::vector<std::string>& args, Options& options)
       return "unknown option " + name + " (see --help)";
     }
   }
-  if (model == 4 && s.mode != OutputMode::Request) return "model 4 only answers requests";
+  if (model == ScaleModel::TigerE && s.mode != OutputMode::Request) {
+    return "model 4 only answers requests";
+  }
   return {};
 }
 

@@ -13,10 +13,6 @@ constexpr std::int64_t kStreamStepMs = 10;
 // After a stall longer than this the stream starts afresh instead of bursting to catch up.
 constexpr std::int64_t kStreamMaxBacklog = 256;
 
-bool IsDigitModel(int model) {
-  return model == 0 || model == 3 || model == 5;
-}
-
 }  // namespace
 
 Scale::Scale(const ScaleState& initial, std::uint32_t seed) : state_(initial), random_(seed) {
@@ -80,16 +76,16 @@ void Scale::OnDigitCommand(const DigitCommand& command, std::int64_t nowMs) {
 }
 
 void Scale::OnLetter(char letter, std::int64_t nowMs) {
-  const int model = state_.model;
-  if (letter == 'P' && (model == 1 || model == 4)) {
+  const bool wildcat = state_.model == ScaleModel::Wildcat;
+  if (letter == 'P' && (wildcat || state_.model == ScaleModel::TigerE)) {
     Reply(Report(), nowMs, "report");
-  } else if (model == 1 && letter == 'T') {
+  } else if (wildcat && letter == 'T') {
     state_.tare = state_.gross;
     Event("T: tare " + FormatAmount(state_.tare, 3));
-  } else if (model == 1 && letter == 'C') {
+  } else if (wildcat && letter == 'C') {
     state_.tare = 0;
     Event("C: tare cleared");
-  } else if (model == 1 && letter == 'Z') {
+  } else if (wildcat && letter == 'Z') {
     state_.gross = 0;
     state_.notZeroed = false;
     Event("Z: zeroed");
@@ -100,12 +96,12 @@ void Scale::OnLetter(char letter, std::int64_t nowMs) {
 
 std::string Scale::Record() const {
   switch (state_.model) {
-    case 1:
+    case ScaleModel::Wildcat:
       return EncodeStatusRecord(state_, state_.checksum);
-    case 2:
-      // Model 2 always sends the 18th byte; the program never tests it.
+    case ScaleModel::Kingbird:
+      // Kingbird always sends the 18th byte; the program never tests it.
       return EncodeStatusRecord(state_, true);
-    case 5:
+    case ScaleModel::IcsAw:
       return EncodeWholeWeightRecord(state_.Net());
     default:
       return EncodeDigitRecord(state_.Net(), state_.price);
@@ -190,14 +186,14 @@ std::vector<std::string> Scale::TakeEvents() {
 std::string Scale::SendReport() {
   if (!state_.powered) return "the scale is off";
   if (IsDigitModel(state_.model))
-    return "model " + std::to_string(state_.model) + " prints no report";
+    return "model " + std::to_string(ModelNumber(state_.model)) + " prints no report";
   Queue(Report());
   return {};
 }
 
 std::string Scale::SendRecord() {
   if (!state_.powered) return "the scale is off";
-  if (state_.model == 4) return "model 4 sends no records";
+  if (state_.model == ScaleModel::TigerE) return "model 4 sends no records";
   Queue(Record());
   return {};
 }
@@ -218,7 +214,7 @@ std::string Scale::SendGarbage(int count) {
 
 std::string Scale::SendCorrupt() {
   if (!state_.powered) return "the scale is off";
-  if (state_.model == 4) return "model 4 sends no records";
+  if (state_.model == ScaleModel::TigerE) return "model 4 sends no records";
   std::string record;
   if (IsDigitModel(state_.model)) {
     record = Record();
@@ -234,7 +230,7 @@ std::string Scale::SendCorrupt() {
 
 std::string Scale::SendShort(int length) {
   if (!state_.powered) return "the scale is off";
-  if (state_.model == 4) return "model 4 sends no records";
+  if (state_.model == ScaleModel::TigerE) return "model 4 sends no records";
   const std::string record = Record();
   const int size = static_cast<int>(record.size());
   if (length < 0) length = size - 1;

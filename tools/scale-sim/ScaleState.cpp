@@ -4,34 +4,34 @@
 
 namespace scalesim {
 
-ScaleState DefaultState(int model) {
+ScaleState DefaultState(ScaleModel model) {
   ScaleState s;
   s.model = model;
   s.gross = 1234 * kAmountOne / 1000;
   s.price = 1234 * kAmountOne / 100;
   switch (model) {
-    case 1:
-    case 2:
+    case ScaleModel::Wildcat:
+    case ScaleModel::Kingbird:
       // The program's own defaults for these models: 9600 7E2, request mode.
       s.line = {9600, 7, 'E', 2};
       s.mode = OutputMode::Request;
       break;
-    case 4:
+    case ScaleModel::TigerE:
       s.line = {9600, 8, 'N', 1};
       s.mode = OutputMode::Request;
       break;
-    case 3:
-    case 5:
+    case ScaleModel::IcsNt:
+    case ScaleModel::IcsAw:
       // The program reads these by polling, so they talk on their own.
       s.line = {4800, 8, 'E', 1};
       s.mode = OutputMode::Continuous;
       break;
-    default:
+    case ScaleModel::Tiger15:
       s.line = {4800, 8, 'E', 1};
       s.mode = OutputMode::Request;
       break;
   }
-  if (model == 5) {
+  if (model == ScaleModel::IcsAw) {
     s.unit = Unit::Gram;
     s.gross = 1234 * kAmountOne;
     s.pointCode = 2;
@@ -39,8 +39,12 @@ ScaleState DefaultState(int model) {
   return s;
 }
 
-bool ModelHasContinuousOutput(int model) {
-  return model != 4;
+bool ModelHasContinuousOutput(ScaleModel model) {
+  return model != ScaleModel::TigerE;
+}
+
+bool IsDigitModel(ScaleModel model) {
+  return model == ScaleModel::Tiger15 || model == ScaleModel::IcsNt || model == ScaleModel::IcsAw;
 }
 
 const char* UnitName(Unit unit) {
@@ -72,13 +76,14 @@ int BitsPerCharacter(const LineSettings& line) {
 std::string StatusLine(const ScaleState& s) {
   std::ostringstream out;
   const char* onOff[] = {"off", "on"};
-  out << "model=" << s.model << " power=" << onOff[s.powered] << " mode=" << ModeName(s.mode)
-      << " gross=" << FormatAmount(s.gross, 3) << " tare=" << FormatAmount(s.tare, 3)
-      << " net=" << FormatAmount(s.Net(), 3) << " price=" << FormatAmount(s.price, 2)
-      << " unit=" << UnitName(s.unit) << " point=" << s.pointCode
-      << " unstable=" << onOff[s.unstable] << " overload=" << onOff[s.overload]
-      << " not-zeroed=" << onOff[s.notZeroed] << " checksum=" << onOff[s.checksum]
-      << " bits=" << s.line.dataBits << " rate=" << s.rate << " delay=" << s.replyDelayMs;
+  out << "model=" << ModelNumber(s.model) << " power=" << onOff[s.powered]
+      << " mode=" << ModeName(s.mode) << " gross=" << FormatAmount(s.gross, 3)
+      << " tare=" << FormatAmount(s.tare, 3) << " net=" << FormatAmount(s.Net(), 3)
+      << " price=" << FormatAmount(s.price, 2) << " unit=" << UnitName(s.unit)
+      << " point=" << s.pointCode << " unstable=" << onOff[s.unstable]
+      << " overload=" << onOff[s.overload] << " not-zeroed=" << onOff[s.notZeroed]
+      << " checksum=" << onOff[s.checksum] << " bits=" << s.line.dataBits << " rate=" << s.rate
+      << " delay=" << s.replyDelayMs;
   return out.str();
 }
 

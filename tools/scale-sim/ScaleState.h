@@ -12,6 +12,14 @@ enum class Unit { Kilogram, Pound, Gram };
 // Pauseless: records back to back, as fast as the line carries them.
 enum class OutputMode { Request, Continuous, Pauseless };
 
+// The six scales, numbered as in the program's model list: --model N and "model=N" of the
+// status line use that number.
+enum class ScaleModel { Tiger15 = 0, Wildcat = 1, Kingbird = 2, IcsNt = 3, TigerE = 4, IcsAw = 5 };
+inline constexpr int kScaleModelCount = 6;
+inline int ModelNumber(ScaleModel model) {
+  return static_cast<int>(model);
+}
+
 struct LineSettings {
   int baud = 9600;
   int dataBits = 8;   // 7 masks bit 7 of everything sent
@@ -20,7 +28,7 @@ struct LineSettings {
 };
 
 struct ScaleState {
-  int model = 0;  // 0..5, the program's model index
+  ScaleModel model = ScaleModel::Tiger15;
   Amount gross = 0;
   Amount tare = 0;
   Amount price = 0;  // unit price; sent with two decimals
@@ -31,7 +39,7 @@ struct ScaleState {
   bool notZeroed = false;  // not zeroed at power-on
   bool powered = true;
   OutputMode mode = OutputMode::Request;
-  bool checksum = true;  // model 1: an 18th check character after each status record
+  bool checksum = true;  // Wildcat: an 18th check character after each status record
   int rate = 10;         // continuous records per second
   int replyDelayMs = 0;  // between a command and its answer
   LineSettings line;
@@ -42,9 +50,11 @@ struct ScaleState {
 };
 
 // The starting state of each model: its usual line, output mode and a small load on it.
-ScaleState DefaultState(int model);
+ScaleState DefaultState(ScaleModel model);
 
-bool ModelHasContinuousOutput(int model);
+bool ModelHasContinuousOutput(ScaleModel model);
+// Tiger 15, ICS NT and ICS AW: the three-byte commands and 18-digit records.
+bool IsDigitModel(ScaleModel model);
 const char* UnitName(Unit unit);
 const char* ModeName(OutputMode mode);
 // Bits per character on the line: start, data, parity, stop.
