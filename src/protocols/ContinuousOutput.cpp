@@ -47,31 +47,42 @@ bool RecordChecksumOk(const std::uint8_t* record) {
   return low7 == 0 && record[kCheckByte] == 0x00;
 }
 
+ContinuousRecord DecodeContinuousRecord(const std::uint8_t* record, Model model) {
+  const unsigned pointCode = record[kStatusA] & 0x07;
+  const std::uint8_t flags = record[kStatusB];
+  ContinuousRecord fields;
+  if (model == Model::Wildcat && (record[kStatusC] & 0x01)) {
+    fields.unit = " g";
+  } else if (flags & 0x10) {
+    fields.unit = " kg";
+  }
+  fields.negative = (flags & 0x02) != 0;
+  fields.weight = PlaceDigits(record + kWeightDigits, pointCode);
+  fields.tare = PlaceDigits(record + kTareDigits, pointCode);
+  fields.net = (flags & 0x01) != 0;
+  fields.overload = (flags & 0x04) != 0;
+  fields.unstable = (flags & 0x08) != 0;
+  fields.notZeroed = (flags & 0x40) != 0;
+  return fields;
+}
+
 std::string FormatContinuousRecord(const std::uint8_t* record, Model model) {
   static const std::string kOverload = Utf8ToCp1251("Перевес ");
   static const std::string kUnstable = Utf8ToCp1251("Вес нестабильный ");
   static const std::string kNotZeroed = Utf8ToCp1251("Не обнулен при включении ");
 
-  const unsigned pointCode = record[kStatusA] & 0x07;
-  const std::uint8_t flags = record[kStatusB];
-  const char* unit = " lb";
-  if (model == Model::Wildcat && (record[kStatusC] & 0x01)) {
-    unit = " g";
-  } else if (flags & 0x10) {
-    unit = " kg";
-  }
-
-  std::string text = (flags & 0x02) ? "-" : " ";
-  text += PlaceDigits(record + kWeightDigits, pointCode);
-  text += unit;
-  text += (flags & 0x01) ? " N\r\n" : " B\r\n";
+  const ContinuousRecord fields = DecodeContinuousRecord(record, model);
+  std::string text = fields.negative ? "-" : " ";
+  text += fields.weight;
+  text += fields.unit;
+  text += fields.net ? " N\r\n" : " B\r\n";
   text += " ";
-  text += PlaceDigits(record + kTareDigits, pointCode);
-  text += unit;
+  text += fields.tare;
+  text += fields.unit;
   text += " T\r\n";
-  if (flags & 0x04) text += kOverload;
-  if (flags & 0x08) text += kUnstable;
-  if (flags & 0x40) text += kNotZeroed;
+  if (fields.overload) text += kOverload;
+  if (fields.unstable) text += kUnstable;
+  if (fields.notZeroed) text += kNotZeroed;
   return text;
 }
 

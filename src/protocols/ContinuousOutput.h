@@ -13,6 +13,20 @@ extern std::int32_t ChecksumErrorCount;
 
 // The check byte at offset 17 against the first 17 bytes of record.
 bool RecordChecksumOk(const std::uint8_t* record);
+// The fields of a status record: weight and tare as their six characters came, with the point
+// of the record's point code placed; unit " kg", " lb" or " g" with its leading space.
+struct ContinuousRecord {
+  bool negative = false;
+  std::string weight;
+  std::string tare;
+  const char* unit = " lb";
+  bool net = false;
+  bool overload = false;
+  bool unstable = false;
+  bool notZeroed = false;
+};
+ContinuousRecord DecodeContinuousRecord(const std::uint8_t* record, Model model);
+
 // The display text, in Windows-1251 with CR LF line ends.
 std::string FormatContinuousRecord(const std::uint8_t* record, Model model);
 

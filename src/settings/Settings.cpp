@@ -27,6 +27,22 @@ const char* DefaultDataFileName(std::int32_t model) {
   return traits ? traits->dataFileName : "";
 }
 
+DeviceSettingsRecord DefaultDeviceSettings(std::int32_t model) {
+  DeviceSettingsRecord d;
+  d.SerialNum = 1;
+  d.SerialBaudRate = kCbr9600;
+  d.SerialByteSize = 7;
+  d.SerialParity = kEvenParity;
+  d.SerialStopBits = kTwoStopBits;
+  d.DataFileName = ExecutableDirectory() + DefaultDataFileName(model);
+  d.DataNeedSaveReq = false;
+  d.DataNeedSaveCont = false;
+  d.SettingsMode = kModeRequest;
+  d.SettingsChkSum = true;
+  d.SettingsStx = true;
+  return d;
+}
+
 void LoadSettings(std::int32_t model, SettingsHost& host) {
   const IniFile ini(SettingsFilePath());
 
@@ -43,26 +59,26 @@ void LoadSettings(std::int32_t model, SettingsHost& host) {
   if (traits == nullptr) return;
   const std::string section = ModelSection(m);
   DeviceSettingsRecord& s = DeviceSettings;
+  const DeviceSettingsRecord d = DefaultDeviceSettings(m);
 
-  s.SerialNum = ini.ReadInteger(section, "SerialNum", 1);
+  s.SerialNum = ini.ReadInteger(section, "SerialNum", d.SerialNum);
   if (s.SerialNum > 32 || s.SerialNum < 1) s.SerialNum = 1;
   if (traits->line != LineRule::Fixed4800Even) {
-    s.SerialBaudRate = ini.ReadString(section, "SerialBaudRate", kCbr9600);
+    s.SerialBaudRate = ini.ReadString(section, "SerialBaudRate", d.SerialBaudRate);
   }
   if (traits->line == LineRule::FromSettings) {
-    s.SerialByteSize = ini.ReadInteger(section, "SerialByteSize", 7);
-    s.SerialParity = ini.ReadString(section, "SerialParity", kEvenParity);
-    s.SerialStopBits = ini.ReadString(section, "SerialStopBits", kTwoStopBits);
+    s.SerialByteSize = ini.ReadInteger(section, "SerialByteSize", d.SerialByteSize);
+    s.SerialParity = ini.ReadString(section, "SerialParity", d.SerialParity);
+    s.SerialStopBits = ini.ReadString(section, "SerialStopBits", d.SerialStopBits);
   }
-  s.DataFileName =
-      ini.ReadString(section, "DataFileName", ExecutableDirectory() + traits->dataFileName);
-  s.DataNeedSaveReq = ini.ReadBool(section, SaveRequestKey(*traits), false);
+  s.DataFileName = ini.ReadString(section, "DataFileName", d.DataFileName);
+  s.DataNeedSaveReq = ini.ReadBool(section, SaveRequestKey(*traits), d.DataNeedSaveReq);
   if (traits->outputModes) {
-    s.DataNeedSaveCont = ini.ReadBool(section, "DataNeedSaveCont", false);
-    s.SettingsMode = ini.ReadString(section, "SettingsMode", kModeRequest);
-    s.SettingsChkSum = ini.ReadBool(section, "SettingsChkSum", true);
+    s.DataNeedSaveCont = ini.ReadBool(section, "DataNeedSaveCont", d.DataNeedSaveCont);
+    s.SettingsMode = ini.ReadString(section, "SettingsMode", d.SettingsMode);
+    s.SettingsChkSum = ini.ReadBool(section, "SettingsChkSum", d.SettingsChkSum);
   }
-  if (traits->stxSetting) s.SettingsStx = ini.ReadBool(section, "SettingsStx", true);
+  if (traits->stxSetting) s.SettingsStx = ini.ReadBool(section, "SettingsStx", d.SettingsStx);
 }
 
 void SaveSettings(std::int32_t model, SettingsHost& host) {

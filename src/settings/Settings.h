@@ -27,6 +27,10 @@ void LoadSettings(std::int32_t model, SettingsHost& host);
 // ModelIndex. Raises EIniFileException("Unable to write to <path>") when a write fails.
 void SaveSettings(std::int32_t model, SettingsHost& host);
 
+// The values LoadSettings takes for the keys a model's section lacks, as a fresh settings file
+// gives them; also the starting point of the command-line reader, which reads no file.
+DeviceSettingsRecord DefaultDeviceSettings(std::int32_t model);
+
 // The default results-file name of a model ("Mettler_toledo_tiger_15.txt" for 0).
 const char* DefaultDataFileName(std::int32_t model);
 

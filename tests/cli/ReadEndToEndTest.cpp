@@ -1,0 +1,417 @@
+// trevalo-read against the real scale-sim on pseudo-terminals: each model's reading in each
+// output format, watching, commands, and how the program ends when things go wrong.
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <cstdlib>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "ReadProgram.h"
+#include "e2e/Simulator.h"
+#include "support/PseudoTerminal.h"
+#include "support/TempDir.h"
+
+namespace trevalo::test {
+namespace {
+
+constexpr const char* kUsage = "usage: trevalo-read";
+
+class TrevaloRead : public ::testing::Test {
+ protected:
+  // Texts with the point: the program follows the locale only in its text format.
+  void SetUp() override { ::setenv("LC_ALL", "C", 1); }
+};
+
+// Fields of one csv line, with quoted fields undone.
+std::vector<std::string> CsvFields(const std::string& line) {
+  std::vector<std::string> fields(1);
+  bool quoted = false;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (quoted) {
+      if (c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
+        fields.back() += '"';
+        ++i;
+      } else if (c == '"') {
+        quoted = false;
+      } else {
+        fields.back() += c;
+      }
+    } else if (c == '"') {
+      quoted = true;
+    } else if (c == ',') {
+      fields.emplace_back();
+    } else {
+      fields.back() += c;
+    }
+  }
+  return fields;
+}
+
+std::vector<std::string> Split(const std::string& line, char separator) {
+  std::vector<std::string> parts(1);
+  for (const char c : line) {
+    if (c == separator) {
+      parts.emplace_back();
+    } else {
+      parts.back() += c;
+    }
+  }
+  return parts;
+}
+
+QJsonObject JsonLine(const std::string& line) {
+  QJsonParseError error;
+  const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(line), &error);
+  EXPECT_EQ(error.error, QJsonParseError::NoError) << line;
+  EXPECT_TRUE(doc.isObject()) << line;
+  return doc.object();
+}
+
+std::string Hex(const std::string& bytes) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  std::string text;
+  for (const char c : bytes) {
+    const auto b = static_cast<unsigned char>(c);
+    if (!text.empty()) text += ' ';
+    text += kDigits[b >> 4];
+    text += kDigits[b & 0x0F];
+  }
+  return text;
+}
+
+// What a reading of each model must carry; "" where the reading has no such field.
+struct ModelCase {
+  const char* name;
+  std::vector<std::string> sim;
+  std::vector<std::string> cli;
+  std::string weight, unit, price, cost, netGross, flags;
+  std::string textHas;  // models 1, 2, 4: a part of the text the window shows
+  bool needsReport = false;
+};
+
+void PrintTo(const ModelCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+std::vector<ModelCase> ModelCases() {
+  return {
+      {"Tiger15",
+       {"--model", "0", "--weight", "0.125", "--price", "12.34"},
+       {"--model", "0"},
+       "0.125",
+       "kg",
+       "12.34",
+       "1.54",
+       "",
+       "",
+       ""},
+      {"WildcatReport",
+       {"--model", "1", "--weight", "2.5"},
+       {"--model", "1"},
+       "",
+       "",
+       "",
+       "",
+       "",
+       "",
+       "GROSS       2.500 kg"},
+      {"WildcatContinuous",
+       {"--model", "1", "--mode", "continuous", "--weight", "2.5", "--unstable"},
+       {"--model", "Mettler Toledo Wildcat", "--mode", "continuous"},
+       "2.500",
+       "kg",
+       "",
+       "",
+       "gross",
+       "unstable",
+       " 002.500 kg B"},
+      {"KingbirdReport",
+       {"--model", "2", "--weight", "2.5"},
+       {"--model", "2", "--timeout", "8"},
+       "",
+       "",
+       "",
+       "",
+       "",
+       "",
+       "2.500 kg",
+       true},
+      {"KingbirdContinuous",
+       {"--model", "2", "--mode", "continuous", "--weight", "3.75", "--unit", "lb"},
+       {"--model", "2", "--mode", "continuous"},
+       "3.750",
+       "lb",
+       "",
+       "",
+       "gross",
+       "",
+       " 003.750 lb B"},
+      {"IcsNt",
+       {"--model", "3", "--weight", "0.125", "--price", "12.34"},
+       {"--model", "ICS NT"},
+       "0.125",
+       "kg",
+       "12.34",
+       "1.54",
+       "",
+       "",
+       ""},
+      {"TigerE",
+       {"--model", "4", "--weight", "2.5"},
+       {"--model", "4"},
+       "",
+       "",
+       "",
+       "",
+       "",
+       "",
+       "GROSS       2.500 kg"},
+      {"IcsAw",
+       {"--model", "5", "--weight", "1234"},
+       {"--model", "5"},
+       "1234",
+       "",
+       "",
+       "",
+       "",
+       "",
+       ""},
+  };
+}
+
+class ReadEachModel : public TrevaloRead, public ::testing::WithParamInterface<ModelCase> {
+ protected:
+  // One read in the format; for a scale that prints only when its button is pressed, the
+  // simulator prints while the program waits.
+  ReadRun Read(Simulator& sim, const std::string& format) {
+    std::vector<std::string> args = GetParam().cli;
+    args.insert(args.end(), {"--port", sim.Path(), "read", "--format", format});
+    if (!GetParam().needsReport) return RunTrevaloRead(args);
+    ReadRun run;
+    std::thread reader([&] { run = RunTrevaloRead(args); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    sim.Do("report");
+    reader.join();
+    return run;
+  }
+};
+
+TEST_P(ReadEachModel, GivesTheReadingTheScaleHoldsInEachFormat) {
+  const ModelCase& c = GetParam();
+  Simulator sim(c.sim);
+  ASSERT_FALSE(sim.Path().empty());
+  const bool lettered = !c.textHas.empty();
+
+  const ReadRun text = Read(sim, "text");
+  ASSERT_EQ(text.exitCode, 0) << text.err;
+  const std::vector<std::string> lines = Lines(text.out);
+  ASSERT_EQ(lines.size(), 1u) << text.out;
+  const std::vector<std::string> shown = Split(lines[0], '\t');
+  ASSERT_GE(shown.size(), 2u);
+  EXPECT_EQ(shown[0].size(), 23u) << shown[0];  // 2026-12-17 06:30:00.123
+  if (lettered) {
+    EXPECT_NE(lines[0].find(c.textHas), std::string::npos) << lines[0];
+  } else if (c.price.empty()) {
+    EXPECT_EQ(shown, (std::vector<std::string>{shown[0], c.weight}));
+  } else {
+    EXPECT_EQ(shown, (std::vector<std::string>{shown[0], c.weight, c.price, c.cost}));
+  }
+
+  const ReadRun csv = Read(sim, "csv");
+  ASSERT_EQ(csv.exitCode, 0) << csv.err;
+  const std::vector<std::string> rows = Lines(csv.out);
+  ASSERT_EQ(rows.size(), 2u) << csv.out;
+  EXPECT_EQ(rows[0], "time,model,weight,unit,price,cost,net_gross,flags,raw");
+  const std::vector<std::string> f = CsvFields(rows[1]);
+  ASSERT_EQ(f.size(), 9u) << rows[1];
+  EXPECT_EQ(f[0].size(), 29u) << f[0];  // 2026-12-17T06:30:00.123+01:00
+  EXPECT_EQ(f[0][10], 'T');
+  EXPECT_EQ(f[2], c.weight);
+  EXPECT_EQ(f[3], c.unit);
+  EXPECT_EQ(f[4], c.price);
+  EXPECT_EQ(f[5], c.cost);
+  EXPECT_EQ(f[6], c.netGross);
+  EXPECT_EQ(f[7], c.flags);
+  EXPECT_FALSE(f[8].empty());
+
+  const ReadRun json = Read(sim, "json");
+  ASSERT_EQ(json.exitCode, 0) << json.err;
+  ASSERT_EQ(Lines(json.out).size(), 1u) << json.out;
+  const QJsonObject o = JsonLine(Lines(json.out)[0]);
+  EXPECT_EQ(o["model"].toString().toStdString(), f[1]);
+  const auto number = [](const QJsonValue& v) {
+    return v.isNull() ? std::string() : QString::number(v.toDouble(), 'f', 3).toStdString();
+  };
+  const auto same = [](const std::string& csvNumber) {
+    return csvNumber.empty() ? csvNumber
+                             : QString::number(std::stod(csvNumber), 'f', 3).toStdString();
+  };
+  EXPECT_EQ(number(o["weight"]), same(c.weight));
+  EXPECT_EQ(number(o["price"]), same(c.price));
+  EXPECT_EQ(number(o["cost"]), same(c.cost));
+  EXPECT_EQ(o["unit"].toString().toStdString(), c.unit);
+  EXPECT_EQ(o["net_gross"].toString().toStdString(), c.netGross);
+  EXPECT_EQ(o["flags"].toArray().size(), c.flags.empty() ? 0 : 1);
+  EXPECT_EQ(o.contains("text"), lettered);
+  if (lettered) {
+    const std::string shownText = o["text"].toString().toStdString();
+    EXPECT_NE(shownText.find(c.textHas), std::string::npos) << shownText;
+    const std::string raw = o["raw"].toString().toStdString();
+    if (c.netGross.empty()) {
+      // A report's bytes hold the text the window shows (model 4 sends STX before it).
+      EXPECT_NE(raw.find(Hex(c.textHas)), std::string::npos) << raw;
+    } else {
+      // A status record: STX and 17 more bytes, the last the check character or CR.
+      EXPECT_EQ(raw.rfind("02 ", 0), 0u) << raw;
+      EXPECT_EQ(raw.size(), 18u * 3 - 1) << raw;
+    }
+  } else {
+    EXPECT_EQ(o["raw"].toString().toStdString().size(), 18u * 3 - 1);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(AllModels, ReadEachModel, ::testing::ValuesIn(ModelCases()),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(TrevaloRead, WatchCountsReadingsOfAStreamingScale) {
+  Simulator sim({"--model", "1", "--mode", "continuous", "--checksum", "--weight", "1.5"});
+  const ReadRun run = RunTrevaloRead({"watch", "--model", "1", "--port", sim.Path(), "--mode",
+                                      "continuous", "--count", "5", "--format", "csv"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const std::vector<std::string> rows = Lines(run.out);
+  ASSERT_EQ(rows.size(), 6u) << run.out;
+  std::string previous;
+  for (std::size_t i = 1; i < rows.size(); ++i) {
+    const std::vector<std::string> f = CsvFields(rows[i]);
+    ASSERT_EQ(f.size(), 9u);
+    EXPECT_EQ(f[2], "1.500");
+    EXPECT_GT(f[0], previous) << "readings in the order taken";
+    previous = f[0];
+  }
+}
+
+TEST_F(TrevaloRead, WatchFollowsTheScaleForTheSecondsGiven) {
+  Simulator sim({"--model", "3", "--weight", "0.5", "--price", "2"});
+  const ReadRun run = RunTrevaloRead(
+      {"--model", "3", "--port", sim.Path(), "watch", "--seconds", "1.5", "--format", "json"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_GE(run.elapsedMs, 1500);
+  EXPECT_LT(run.elapsedMs, 10000);
+  const std::vector<std::string> lines = Lines(run.out);
+  EXPECT_GE(lines.size(), 2u);
+  for (const std::string& line : lines) EXPECT_EQ(JsonLine(line)["cost"].toDouble(), 1.0);
+}
+
+// The frame of the window's price transfer, as the scale's side of the line receives it.
+TEST_F(TrevaloRead, PriceSendsTheWindowsFrame) {
+  for (const char* value : {"12,5", "12.5"}) {
+    PseudoTerminal scale;
+    const ReadRun run = RunTrevaloRead({"--model", "0", "--port", scale.Path(), "price", value});
+    ASSERT_EQ(run.exitCode, 0) << value << ": " << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(Hex(scale.Receive(9)), "00 00 02 30 35 32 31 30 30") << value;
+  }
+}
+
+TEST_F(TrevaloRead, CommandsReachTheScale) {
+  Simulator sim({"--model", "3", "--weight", "2", "--price", "1"});
+  ASSERT_EQ(RunTrevaloRead({"--model", "3", "--port", sim.Path(), "price", "7,25"}).exitCode, 0);
+  EXPECT_NE(sim.Status().find("price=7.25"), std::string::npos) << sim.Status();
+  ASSERT_EQ(RunTrevaloRead({"--model", "3", "--port", sim.Path(), "tare"}).exitCode, 0);
+  const ReadRun read = RunTrevaloRead({"--model", "3", "--port", sim.Path(), "--format", "csv"});
+  ASSERT_EQ(read.exitCode, 0) << read.err;
+  const std::vector<std::string> f = CsvFields(Lines(read.out).at(1));
+  EXPECT_EQ(f[2], "0.000");
+  EXPECT_EQ(f[4], "7.25");
+}
+
+TEST_F(TrevaloRead, AScaleSwitchedOffEndsWithFourWithinTheTimeOut) {
+  Simulator sim({"--model", "0", "--off"});
+  const ReadRun run = RunTrevaloRead({"--model", "0", "--port", sim.Path(), "--timeout", "1.2"});
+  EXPECT_EQ(run.exitCode, 4) << run.err;
+  EXPECT_EQ(run.out, "");
+  EXPECT_GE(run.elapsedMs, 1200);
+  EXPECT_LT(run.elapsedMs, 10000);
+  EXPECT_EQ(Lines(run.err).size(), 1u);
+  EXPECT_NE(run.err.find("no answer from " + sim.Path()), std::string::npos) << run.err;
+}
+
+TEST_F(TrevaloRead, ChecksumFailuresThatPersistEndWithFive) {
+  // The scale sends records without the check character the program expects.
+  Simulator sim({"--model", "1", "--mode", "continuous", "--no-checksum"});
+  const ReadRun run =
+      RunTrevaloRead({"--model", "1", "--port", sim.Path(), "--mode", "continuous", "--checksum"});
+  EXPECT_EQ(run.exitCode, 5) << run.err;
+  EXPECT_NE(run.err.find("checksum"), std::string::npos) << run.err;
+  EXPECT_EQ(Lines(run.err).size(), 1u);
+}
+
+TEST_F(TrevaloRead, AMissingPortEndsWithThreeAndSaysWhy) {
+  TempDir dir;
+  const ReadRun run = RunTrevaloRead({"--model", "3", "--port", dir.File("ttyUSB9")});
+  EXPECT_EQ(run.exitCode, 3);
+  EXPECT_EQ(Lines(run.err).size(), 1u) << run.err;
+  EXPECT_NE(run.err.find(dir.File("ttyUSB9")), std::string::npos) << run.err;
+}
+
+TEST_F(TrevaloRead, ComPortsResolveThroughTheSettingsFile) {
+  Simulator sim({"--model", "5", "--weight", "77"});
+  TempDir dir;
+  const std::string ini = dir.File("Trevalo.ini");
+  WriteFileBytes(ini, "[ports]\r\ncom7=" + sim.Path() + "\r\n");
+  const ReadRun run = RunTrevaloRead({"--model", "5", "--port", "com7", "--settings", ini});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(Split(Lines(run.out).at(0), '\t').at(1), "77");
+}
+
+TEST_F(TrevaloRead, BadArgumentsEndWithTwoAndAUsageLine) {
+  PseudoTerminal scale;
+  const std::string port = scale.Path();
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {"--port", port},
+      {"--model", "6", "--port", port},
+      {"--model", "3", "--port", port, "weigh"},
+      {"--model", "3", "--port", port, "--format", "xml"},
+      {"--model", "3", "--port", port, "read", "extra"},
+      {"--model", "3", "--port", port, "--baud", "9600"},
+      {"--model", "4", "--port", port, "--parity", "even"},
+      {"--model", "0", "--port", port, "--mode", "continuous"},
+      {"--model", "2", "--port", port, "tare"},
+      {"--model", "5", "--port", port, "price", "1"},
+      {"--model", "0", "--port", port, "price"},
+      {"--model", "0", "--port", port, "price", "1000"},
+      {"--model", "0", "--port", port, "price", "-1"},
+      {"--model", "0", "--port", port, "price", "12a"},
+      {"--model", "0", "--port", port, "price", "12345678"},
+      {"--model", "3", "--port", port, "read", "--count", "2"},
+  };
+  for (const auto& args : cases) {
+    std::string shown;
+    for (const std::string& a : args) shown += a + " ";
+    const ReadRun run = RunTrevaloRead(args);
+    EXPECT_EQ(run.exitCode, 2) << shown;
+    const std::vector<std::string> lines = Lines(run.err);
+    ASSERT_EQ(lines.size(), 2u) << shown << run.err;
+    EXPECT_EQ(lines[0].rfind("trevalo-read: ", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[1].rfind(kUsage, 0), 0u) << lines[1];
+    EXPECT_EQ(run.out, "");
+  }
+  // Nothing of a refused price reached the line.
+  EXPECT_EQ(scale.Receive(1, std::chrono::milliseconds(100)), "");
+}
+
+TEST_F(TrevaloRead, HelpShowsAnExampleForEveryModel) {
+  const ReadRun run = RunTrevaloRead({"--help"});
+  ASSERT_EQ(run.exitCode, 0);
+  for (const char* model : {"--model 0 ", "--model 1 ", "--model 2 ", "--model \"ICS NT\"",
+                            "--model 4 ", "--model 5 "}) {
+    EXPECT_NE(run.out.find("trevalo-read " + std::string(model)), std::string::npos) << model;
+  }
+}
+
+}  // namespace
+}  // namespace trevalo::test

@@ -1,0 +1,42 @@
+#include "ConsoleUi.h"
+
+#include <ctime>
+#include <thread>
+
+namespace trevalo::cli {
+
+void ConsoleUi::SetTimerEnabled(bool enabled) {
+  if (enabled) timerEnabledAt_ = Clock::now();
+  timerEnabled_ = enabled;
+}
+
+void ConsoleUi::ShowReadingTime(const std::string&) {
+  stamped = true;
+  stampedAt = std::chrono::system_clock::now();
+}
+
+void ConsoleUi::Delay(std::uint32_t ms) {
+  // There is no window to keep alive; the whole wait is kept even after Ctrl+C, so the step
+  // that waits goes on as it would in the window.
+  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+LocalTime ConsoleUi::Now() const {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+#ifdef _WIN32
+  localtime_s(&local, &now);
+#else
+  localtime_r(&now, &local);
+#endif
+  return LocalTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                   local.tm_hour,        local.tm_min,     local.tm_sec};
+}
+
+void ConsoleUi::StartStep() {
+  stamped = false;
+  messages.clear();
+  memo.clear();
+}
+
+}  // namespace trevalo::cli

@@ -1,0 +1,41 @@
+#pragma once
+// The platform's serial port on one device chosen on the command line, whatever COM number the
+// link asks for, keeping a copy of every byte read so a reading can show the bytes it came from.
+#include <memory>
+#include <string>
+
+#include "serial/SerialPort.h"
+
+namespace trevalo::cli {
+
+class DevicePort : public SerialPort {
+ public:
+  // received collects the bytes of every successful read; the owner empties it.
+  DevicePort(std::string device, std::string& received);
+
+  bool Open(const std::string& devicePath) override;
+  bool IsOpen() const override { return port_->IsOpen(); }
+  void Close() override { port_->Close(); }
+  bool SetCommState(const LineConfig& config) override { return port_->SetCommState(config); }
+  bool SetCommTimeouts(const PortTimeouts& timeouts) override {
+    return port_->SetCommTimeouts(timeouts);
+  }
+  bool Purge(bool receive, bool transmit) override { return port_->Purge(receive, transmit); }
+  bool SetupComm(std::uint32_t inQueue, std::uint32_t outQueue) override {
+    return port_->SetupComm(inQueue, outQueue);
+  }
+  bool ClearCommError(std::uint32_t& errors, std::uint32_t& inQueue) override {
+    return port_->ClearCommError(errors, inQueue);
+  }
+  bool Read(std::uint8_t* dest, std::uint32_t n, std::uint32_t& got) override;
+  bool Write(const std::uint8_t* src, std::uint32_t n, std::uint32_t& written) override {
+    return port_->Write(src, n, written);
+  }
+
+ private:
+  std::string device_;
+  std::string& received_;
+  std::unique_ptr<SerialPort> port_;
+};
+
+}  // namespace trevalo::cli

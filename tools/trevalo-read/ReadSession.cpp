@@ -1,0 +1,302 @@
+#include "ReadSession.h"
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "ConsoleUi.h"
+#include "DevicePort.h"
+#include "Interrupt.h"
+#include "ReadingCapture.h"
+#include "ReadingFormat.h"
+#include "ScaleSetup.h"
+#include "acquisition/PollingTimer.h"
+#include "core/Errors.h"
+#include "core/FormatSettings.h"
+#include "core/Models.h"
+#include "protocols/Commands.h"
+#include "protocols/ContinuousOutput.h"
+#include "protocols/LetterCommands.h"
+#include "protocols/ThreeByteCommands.h"
+#include "serial/Link.h"
+#include "settings/DeviceSettings.h"
+
+namespace trevalo::cli {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+constexpr const char* kPrefix = "trevalo-read: ";
+constexpr milliseconds kTickPeriod{100};
+// Models whose records the tick reads are asked again when a second passes without one.
+constexpr milliseconds kRequestRetry{1000};
+// The window's price field takes at most this many characters.
+constexpr std::size_t kPriceFieldLength = 7;
+constexpr std::uint32_t kLineErrorMask = CE_FRAME | CE_IOE | CE_RXPARITY;
+
+// How the information request of a model gets its reading.
+enum class Requests {
+  kNone,         // the scale sends by itself; the tick reads (model 2, continuous modes)
+  kSelfReading,  // the request reads the answer itself (model 0, model 1 in request mode)
+  kThenTicks,    // the request asks, the tick reads (models 3, 4, 5)
+};
+
+Requests RequestsFor(const ModelTraits& traits) {
+  // In continuous mode the window's request button is off: the records come by themselves.
+  if (traits.outputModes && DeviceSettings.SettingsMode != kModeRequest) return Requests::kNone;
+  switch (traits.infoRequest) {
+    case InfoRequest::AndWait:
+      return Requests::kSelfReading;
+    case InfoRequest::Polled:
+      return Requests::kThenTicks;
+    default:
+      return Requests::kNone;
+  }
+}
+
+// Frame before input/output before parity, as the window tells them.
+std::string LineTrouble(std::uint32_t errors) {
+  if (errors & CE_FRAME) return "framing errors on the line";
+  if (errors & CE_IOE) return "input/output errors on the line";
+  return "parity errors on the line";
+}
+
+// 1200 -> "1.2", 3000 -> "3".
+std::string SecondsText(std::uint32_t ms) {
+  std::string text = std::to_string(ms / 1000);
+  if (ms % 1000 != 0) {
+    std::string fraction = std::to_string(1000 + ms % 1000).substr(1);
+    while (fraction.back() == '0') fraction.pop_back();
+    text += "." + fraction;
+  }
+  return text;
+}
+
+const char* kLineHint = "; check --baud, --data-bits, --parity and --stop-bits";
+
+class Session {
+ public:
+  Session(const ReadOptions& options, std::ostream& out, std::ostream& err)
+      : o_(options), out_(out), err_(err) {}
+
+  int Run();
+
+ private:
+  // What ends the run, if the step decided it.
+  using Ending = std::optional<int>;
+
+  int Fail(int code, const std::string& message) {
+    err_ << kPrefix << message << '\n';
+    return code;
+  }
+  int Usage(const std::string& message) {
+    Fail(kExitUsage, message);
+    err_ << UsageLine() << '\n';
+    return kExitUsage;
+  }
+
+  std::string Cause() const;
+  std::optional<int> CheckPrice();
+  int Open();
+  int SendCommand();
+  int ReadOrWatch();
+  Ending Step(const std::function<void(AppUi&)>& step);
+
+  const ReadOptions& o_;
+  std::ostream& out_;
+  std::ostream& err_;
+  std::string device_;
+  ConsoleUi ui_;
+  // Every byte the port read since the step began.
+  std::string received_;
+  std::uint32_t readings_ = 0;
+  Clock::time_point lastReading_;
+  // A line or checksum failure seen since the last reading.
+  std::string trouble_;
+};
+
+std::string Session::Cause() const {
+  // The serial seam does not say why a call failed; the device is what we know.
+  return device_;
+}
+
+// The window's checks of the price field, run before the port is opened: with no port open
+// the transfer gets as far as its write and fails there, or stops earlier at a bad price.
+std::optional<int> Session::CheckPrice() {
+  std::string text = o_.value;
+  std::replace(text.begin(), text.end(), '.', ',');
+  if (text.size() > kPriceFieldLength) {
+    return Usage("price '" + o_.value + "' is longer than the scale's 7 characters");
+  }
+  ui_.priceText = text;
+  try {
+    TransferPrice(ui_);
+  } catch (const ERangeError&) {
+    return Usage(PriceTextToNumber(text) < 0 ? "price '" + o_.value + "' is negative"
+                                             : "price '" + o_.value + "' is above 999.99");
+  } catch (const EConvertError&) {
+    return Usage("price '" + o_.value + "' is not a number");
+  } catch (const EInOutError&) {
+    // The write to the port not yet open: every check passed.
+  }
+  return std::nullopt;
+}
+
+int Session::Open() {
+  device_ = ResolvePort(o_.port, o_.settingsFile);
+  SetSerialPortFactory([this] { return std::make_unique<DevicePort>(device_, received_); });
+  try {
+    OpenPort(ui_);
+  } catch (const EInOutError&) {
+    return Fail(kExitPort, "cannot open " + Cause());
+  }
+  return kExitOk;
+}
+
+int Session::Run() {
+  if (const std::string error = SetUpScale(o_); !error.empty()) return Usage(error);
+
+  if (o_.action == Action::kPrice) {
+    // The window's price rules: the comma marks the fraction.
+    Format().decimalSeparator = ',';
+    if (const auto ending = CheckPrice()) return *ending;
+  } else if (o_.format != OutputFormat::kText) {
+    Format().decimalSeparator = '.';
+  }
+
+  if (const int opened = Open(); opened != kExitOk) return opened;
+  const int code =
+      o_.action == Action::kRead || o_.action == Action::kWatch ? ReadOrWatch() : SendCommand();
+  ClosePort();
+  return code;
+}
+
+int Session::SendCommand() {
+  std::function<void(AppUi&)> command;
+  switch (o_.action) {
+    case Action::kTare:
+      command = Button3Command;
+      break;
+    case Action::kPrice:
+    case Action::kClear:
+      command = Button1Command;
+      break;
+    default:
+      command = Button5Command;
+      break;
+  }
+  if (const Ending ending = Step(command)) return *ending;
+  return kExitOk;
+}
+
+Session::Ending Session::Step(const std::function<void(AppUi&)>& step) {
+  received_.clear();
+  ui_.StartStep();
+  LineErrors = 0;
+  // The session keeps its own time-out; the window's count of unanswered requests stays out.
+  NoAnswerCount = 0;
+  std::string raised;
+  try {
+    step(ui_);
+  } catch (const AppError& e) {
+    raised = e.what();
+  }
+
+  if (ui_.stamped) {
+    const ScaleReading reading = CaptureReading(ui_, received_);
+    if (readings_ == 0 && o_.format == OutputFormat::kCsv) out_ << CsvHeader() << '\n';
+    out_ << FormatReading(reading, o_.format) << '\n' << std::flush;
+    ++readings_;
+    lastReading_ = Clock::now();
+    trouble_.clear();
+  }
+
+  if (!raised.empty()) {
+    if (raised == WriteErrorMessage()) {
+      return Fail(kExitLineFailure, "cannot write to " + Cause());
+    }
+    if (raised == ReadErrorMessage()) {
+      return Fail(kExitLineFailure, "cannot read from " + Cause());
+    }
+    // Model 1's request reports line errors at once; they count when they persist.
+    if (LineErrors & kLineErrorMask) trouble_ = LineTrouble(LineErrors) + kLineHint;
+  }
+  // A box of the polling tick: a failed read, or a failure that came ten times in a row.
+  for (const std::string& message : ui_.messages) {
+    if (message == ReadErrorMessage()) return Fail(kExitLineFailure, "cannot read from " + Cause());
+    if (LineErrors & kLineErrorMask) {
+      return Fail(kExitLineFailure, LineTrouble(LineErrors) + " ten times in a row" + kLineHint);
+    }
+    return Fail(kExitLineFailure,
+                "ten status records in a row failed their checksum; check --checksum");
+  }
+  if (LineErrors & kLineErrorMask) trouble_ = LineTrouble(LineErrors) + kLineHint;
+  if (ChecksumErrorCount > 0) trouble_ = "status records fail their checksum; check --checksum";
+  return std::nullopt;
+}
+
+int Session::ReadOrWatch() {
+  const bool watch = o_.action == Action::kWatch;
+  const std::uint32_t wanted = watch ? o_.count : 1;
+  const Requests requests = RequestsFor(*TraitsAt(ModelIndex));
+  const Clock::time_point start = Clock::now();
+  lastReading_ = start;
+  Clock::time_point nextRequest = start;
+  Clock::time_point nextTick = ui_.TimerEnabledAt() + kTickPeriod;
+
+  for (;;) {
+    if (Interrupted()) {
+      if (readings_ > 0) return kExitOk;
+      return Fail(kExitNoAnswer, "interrupted before a reading");
+    }
+    if (requests != Requests::kNone && Clock::now() >= nextRequest) {
+      const Clock::time_point asked = Clock::now();
+      if (const Ending ending = Step(Button4Command)) return *ending;
+      const milliseconds period = watch                                ? milliseconds(o_.intervalMs)
+                                  : requests == Requests::kSelfReading ? milliseconds(0)
+                                                                       : kRequestRetry;
+      nextRequest = asked + period;
+    }
+    if (wanted != 0 && readings_ >= wanted) return kExitOk;
+
+    if (ui_.TimerEnabled() && Clock::now() >= nextTick) {
+      const Clock::time_point ticked = Clock::now();
+      if (const Ending ending = Step(Timer1Timer)) return *ending;
+      nextTick = std::max(ticked + kTickPeriod, ui_.TimerEnabledAt() + kTickPeriod);
+    }
+    if (wanted != 0 && readings_ >= wanted) return kExitOk;
+
+    const Clock::time_point now = Clock::now();
+    if (watch && o_.secondsMs != 0 && now - start >= milliseconds(o_.secondsMs)) {
+      if (readings_ > 0) return kExitOk;
+      return Fail(kExitNoAnswer, "no reading from " + device_ + " within --seconds");
+    }
+    if (o_.timeoutMs != 0 && now - lastReading_ >= milliseconds(o_.timeoutMs)) {
+      if (!trouble_.empty()) return Fail(kExitLineFailure, trouble_);
+      return Fail(kExitNoAnswer, std::string(readings_ ? "no further reading" : "no answer") +
+                                     " from " + device_ + " within " + SecondsText(o_.timeoutMs) +
+                                     " s; is the scale on, and are --model and --port right?");
+    }
+
+    Clock::time_point wake = now + milliseconds(50);
+    if (ui_.TimerEnabled()) wake = std::min(wake, nextTick);
+    if (requests != Requests::kNone) wake = std::min(wake, nextRequest);
+    std::this_thread::sleep_until(wake);
+  }
+}
+
+}  // namespace
+
+int RunSession(const ReadOptions& options, std::ostream& out, std::ostream& err) {
+  Session session(options, out, err);
+  const int code = session.Run();
+  SetSerialPortFactory({});
+  return code;
+}
+
+}  // namespace trevalo::cli

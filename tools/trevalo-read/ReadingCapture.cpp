@@ -1,0 +1,82 @@
+#include "ReadingCapture.h"
+
+#include "core/Cp1251.h"
+#include "core/Models.h"
+#include "protocols/ContinuousOutput.h"
+#include "serial/Link.h"
+#include "settings/DeviceSettings.h"
+
+namespace trevalo::cli {
+namespace {
+
+// What the polling tick runs for the models with output modes: anything but "REQUEST" is
+// continuous.
+bool StatusRecords(const ModelTraits& traits) {
+  return traits.outputModes && DeviceSettings.SettingsMode != kModeRequest;
+}
+
+}  // namespace
+
+std::string RecordNumber(bool negative, const std::string& digits) {
+  if (digits.empty() || digits.find_first_not_of("0123456789.") != std::string::npos ||
+      digits.find('.') != digits.rfind('.') || digits.front() == '.' || digits.back() == '.') {
+    return "";
+  }
+  const std::size_t point = digits.find('.');
+  const std::size_t wholeEnd = point == std::string::npos ? digits.size() : point;
+  std::size_t first = 0;
+  while (first + 1 < wholeEnd && digits[first] == '0') ++first;
+  const std::string number = digits.substr(first);
+  const bool zero = number.find_first_not_of("0.") == std::string::npos;
+  return negative && !zero ? "-" + number : number;
+}
+
+std::vector<std::string> TextLines(const std::string& cp1251) {
+  std::vector<std::string> lines;
+  std::string line;
+  for (const char c : cp1251 + "\n") {
+    if (c == '\r' || c == '\n') {
+      if (!line.empty()) lines.push_back(Cp1251ToUtf8(line));
+      line.clear();
+    } else {
+      line += c;
+    }
+  }
+  return lines;
+}
+
+ScaleReading CaptureReading(const ConsoleUi& ui, const std::string& raw) {
+  ScaleReading r;
+  r.time = ui.stampedAt;
+  r.model = ModelIndex;
+  r.raw = raw;
+  const Model model = static_cast<Model>(ModelIndex);
+  const ModelTraits& traits = TraitsOf(model);
+  if (traits.protocol == Protocol::ThreeByte && traits.wholeWeight) {
+    // The scale sends a whole number and no unit.
+    r.weight = ui.memo;
+    r.shown = {ui.memo};
+  } else if (traits.protocol == Protocol::ThreeByte) {
+    r.weight = ui.weight;
+    r.unit = "kg";
+    r.price = ui.price;
+    r.cost = ui.cost;
+    r.shown = {ui.weight, ui.price, ui.cost};
+  } else {
+    r.hasText = true;
+    r.text = ui.memo;
+    r.shown = TextLines(ui.memo);
+    if (StatusRecords(traits)) {
+      const ContinuousRecord fields = DecodeContinuousRecord(RxBuffer, model);
+      r.weight = RecordNumber(fields.negative, fields.weight);
+      r.unit = std::string(fields.unit).substr(1);
+      r.netGross = fields.net ? "net" : "gross";
+      if (fields.overload) r.flags.push_back("overload");
+      if (fields.unstable) r.flags.push_back("unstable");
+      if (fields.notZeroed) r.flags.push_back("not-zeroed");
+    }
+  }
+  return r;
+}
+
+}  // namespace trevalo::cli

@@ -1,0 +1,123 @@
+#include "ScaleSetup.h"
+
+#include <cctype>
+
+#include "core/Models.h"
+#include "serial/LineTables.h"
+#include "serial/Link.h"
+#include "settings/DeviceSettings.h"
+#include "settings/Settings.h"
+#ifndef _WIN32
+#include "serial/posix/DeviceMapping.h"
+#endif
+
+namespace trevalo::cli {
+namespace {
+
+// Whether the window's button for the action sends this model anything.
+bool TakesCommand(const ModelTraits& traits, Action action) {
+  switch (action) {
+    case Action::kTare:
+      return traits.tare;
+    case Action::kPrice:
+      return traits.price;
+    case Action::kZero:
+      return traits.zero;
+    case Action::kClear:
+      return traits.clear;
+    default:
+      return true;
+  }
+}
+
+const char* ActionWord(Action action) {
+  switch (action) {
+    case Action::kTare:
+      return "tare";
+    case Action::kPrice:
+      return "price";
+    case Action::kZero:
+      return "zero";
+    case Action::kClear:
+      return "clear";
+    default:
+      return "read";
+  }
+}
+
+const char* ParityWord(std::uint8_t parity) {
+  return parity == 2 ? "even" : parity == 1 ? "odd" : "none";
+}
+
+// The line the model runs on against what was asked: the tables force the fixed values, so a
+// requested field that comes out different is one the model does not let be chosen.
+std::string CheckLine(const ReadOptions& o, const LineConfig& line) {
+  const std::string model = ModelName(o.model);
+  if (o.baudToken && *o.baudToken != "CBR_" + std::to_string(line.baudRate)) {
+    return model + " runs at " + std::to_string(line.baudRate) + " baud only";
+  }
+  if (o.dataBits && *o.dataBits != line.byteSize) {
+    return model + " runs with " + std::to_string(line.byteSize) + " data bits only";
+  }
+  if (o.parityToken) {
+    const std::uint8_t asked = *o.parityToken == kEvenParity  ? 2
+                               : *o.parityToken == kOddParity ? 1
+                                                              : 0;
+    if (asked != line.parity)
+      return model + " runs with parity " + ParityWord(line.parity) + " only";
+  }
+  if (o.stopBitsToken && (*o.stopBitsToken == kTwoStopBits ? 2 : 0) != line.stopBits) {
+    return model + " runs with " + (line.stopBits == 2 ? "2" : "1") + " stop bit" +
+           (line.stopBits == 2 ? "s" : "") + " only";
+  }
+  return "";
+}
+
+}  // namespace
+
+std::string SetUpScale(const ReadOptions& o) {
+  const ModelTraits& traits = *TraitsAt(o.model);
+  if (!TakesCommand(traits, o.action)) {
+    return std::string(traits.name) + " takes no " + ActionWord(o.action) + " command";
+  }
+  if (o.modeToken && !traits.outputModes) {
+    return "--mode is for Mettler Toledo Wildcat and Kingbird only";
+  }
+  // Only the Wildcat's status records carry a check character.
+  if (o.checksum && o.model != IndexOf(Model::Wildcat)) {
+    return "--checksum is for Mettler Toledo Wildcat only";
+  }
+
+  ModelIndex = o.model;
+  DeviceSettings = DefaultDeviceSettings(o.model);
+  DeviceSettings.DataNeedSaveReq = false;
+  DeviceSettings.DataNeedSaveCont = false;
+  if (o.baudToken) DeviceSettings.SerialBaudRate = *o.baudToken;
+  if (o.dataBits) DeviceSettings.SerialByteSize = *o.dataBits;
+  if (o.parityToken) DeviceSettings.SerialParity = *o.parityToken;
+  if (o.stopBitsToken) DeviceSettings.SerialStopBits = *o.stopBitsToken;
+  if (o.modeToken) DeviceSettings.SettingsMode = *o.modeToken;
+  if (o.checksum) DeviceSettings.SettingsChkSum = *o.checksum;
+
+  DeviceSettingsRecord applied = DeviceSettings;
+  return CheckLine(o, LineConfigFor(o.model, applied));
+}
+
+std::string ResolvePort(const std::string& port, const std::string& settingsFile) {
+  if (port.size() > 3 && std::toupper(static_cast<unsigned char>(port[0])) == 'C' &&
+      std::toupper(static_cast<unsigned char>(port[1])) == 'O' &&
+      std::toupper(static_cast<unsigned char>(port[2])) == 'M' &&
+      port.find_first_not_of("0123456789", 3) == std::string::npos && port[3] != '0' &&
+      port.size() <= 12) {
+    const std::string windowsPath = DevicePathFor(std::stoi(port.substr(3)));
+#ifdef _WIN32
+    (void)settingsFile;
+    return windowsPath;
+#else
+    return MapDevicePath(windowsPath, settingsFile);
+#endif
+  }
+  return port;
+}
+
+}  // namespace trevalo::cli
