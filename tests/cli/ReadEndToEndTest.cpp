@@ -367,6 +367,23 @@ TEST_F(TrevaloRead, ComPortsResolveThroughTheSettingsFile) {
   EXPECT_EQ(Split(Lines(run.out).at(0), '\t').at(1), "77");
 }
 
+TEST_F(TrevaloRead, TraceHoldsTheTrafficOfTheRead) {
+  Simulator sim({"--model", "3", "--mode", "request", "--weight", "0.125", "--price", "12.34"});
+  TempDir dir;
+  const std::string ini = dir.File("Trevalo.ini");
+  WriteFileBytes(ini, "[Ports]\r\nCOM7=" + sim.Path() + "\r\n");
+  const std::string trace = dir.File("trace.txt");
+  const ReadRun run =
+      RunTrevaloRead({"--model", "3", "--port", "COM7", "--settings", ini, "--trace", trace});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const std::string text = ReadFileBytes(trace);
+  EXPECT_NE(text.find(" COM7 > 00 00 03"), std::string::npos) << text;
+  EXPECT_NE(text.find(" COM7 < 35"), std::string::npos) << text;
+  EXPECT_NE(text.find(" COM7 ! "), std::string::npos) << text;
+  // Lines start with the local time to the millisecond.
+  for (const std::string& line : Lines(text)) EXPECT_EQ(line[23], ' ') << line;
+}
+
 TEST_F(TrevaloRead, BadArgumentsEndWithTwoAndAUsageLine) {
   PseudoTerminal scale;
   const std::string port = scale.Path();

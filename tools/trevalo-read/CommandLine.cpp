@@ -158,6 +158,11 @@ const std::map<std::string, Setter>& ValueOptions() {
          o.intervalMs = *ms;
          return std::string();
        }},
+      {"--trace",
+       [](const std::string& v, ReadOptions& o) {
+         o.traceFile = v;
+         return v.empty() ? Bad("--trace", v, "a file") : "";
+       }},
   };
   return kOptions;
 }
@@ -295,6 +300,9 @@ Output and time:
   --count N          watch: stop after N readings
   --seconds S        watch: stop after S seconds
   --interval S       watch: how often models read on request are asked (default 1)
+  --trace FILE       append every byte sent, received and discarded, and the port's events,
+                     to FILE, one line each ("2026-12-17 06:30:00.125 COM3 > 00 00 03"); the
+                     port is named COM<n> as --port gives it, COM1 for a device path
   -h, --help         this text
 
 Exit status: 0 with a reading (or the command sent), 2 bad arguments, 3 the port cannot be

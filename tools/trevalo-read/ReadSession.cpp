@@ -23,6 +23,7 @@
 #include "protocols/LetterCommands.h"
 #include "protocols/ThreeByteCommands.h"
 #include "serial/Link.h"
+#include "serial/TraceFile.h"
 #include "settings/DeviceSettings.h"
 
 namespace trevalo::cli {
@@ -169,6 +170,17 @@ int Session::Run() {
     Format().decimalSeparator = '.';
   }
 
+  TraceFile trace;
+  if (!o_.traceFile.empty()) {
+    std::string reason;
+    if (!trace.Start(o_.traceFile, reason)) {
+      return Usage("cannot write the trace " + o_.traceFile + ": " + reason);
+    }
+    trace.OnFailure([this](const std::string& why) {
+      err_ << kPrefix << "the trace stopped: " << why << '\n';
+    });
+  }
+
   if (const int opened = Open(); opened != kExitOk) return opened;
   const int code =
       o_.action == Action::kRead || o_.action == Action::kWatch ? ReadOrWatch() : SendCommand();
@@ -261,6 +273,8 @@ int Session::ReadOrWatch() {
                                   : requests == Requests::kSelfReading ? milliseconds(0)
                                                                        : kRequestRetry;
       nextRequest = asked + period;
+      // The tick purges before it reads: at once, it drops nothing of the answer on its way.
+      if (requests == Requests::kThenTicks) nextTick = Clock::now();
     }
     if (wanted != 0 && readings_ >= wanted) return kExitOk;
 

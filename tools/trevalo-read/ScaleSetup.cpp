@@ -98,18 +98,27 @@ std::string SetUpScale(const ReadOptions& o) {
   if (o.stopBitsToken) DeviceSettings.SerialStopBits = *o.stopBitsToken;
   if (o.modeToken) DeviceSettings.SettingsMode = *o.modeToken;
   if (o.checksum) DeviceSettings.SettingsChkSum = *o.checksum;
+  // Traces and the link's own messages name the port by this number.
+  if (const std::int32_t number = ComNumber(o.port)) DeviceSettings.SerialNum = number;
 
   DeviceSettingsRecord applied = DeviceSettings;
   return CheckLine(o, LineConfigFor(o.model, applied));
 }
 
-std::string ResolvePort(const std::string& port, const std::string& settingsFile) {
-  if (port.size() > 3 && std::toupper(static_cast<unsigned char>(port[0])) == 'C' &&
+std::int32_t ComNumber(const std::string& port) {
+  if (port.size() > 3 && port.size() <= 12 &&
+      std::toupper(static_cast<unsigned char>(port[0])) == 'C' &&
       std::toupper(static_cast<unsigned char>(port[1])) == 'O' &&
       std::toupper(static_cast<unsigned char>(port[2])) == 'M' &&
-      port.find_first_not_of("0123456789", 3) == std::string::npos && port[3] != '0' &&
-      port.size() <= 12) {
-    const std::string windowsPath = DevicePathFor(std::stoi(port.substr(3)));
+      port.find_first_not_of("0123456789", 3) == std::string::npos && port[3] != '0') {
+    return std::stoi(port.substr(3));
+  }
+  return 0;
+}
+
+std::string ResolvePort(const std::string& port, const std::string& settingsFile) {
+  if (const std::int32_t number = ComNumber(port)) {
+    const std::string windowsPath = DevicePathFor(number);
 #ifdef _WIN32
     (void)settingsFile;
     return windowsPath;

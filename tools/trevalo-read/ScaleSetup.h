@@ -14,6 +14,9 @@ std::string SetUpScale(const ReadOptions& options);
 
 // The device the port option leads to: COM<n> as the window resolves it (Windows: "//./COM<n>";
 // elsewhere the Ports section of settingsFile, else /dev/ttyS<n-1>), any other text as given.
+// The n of "COM<n>" (any case, n from 1); 0 for anything else.
+std::int32_t ComNumber(const std::string& port);
+
 std::string ResolvePort(const std::string& port, const std::string& settingsFile);
 
 }  // namespace trevalo::cli
