@@ -80,10 +80,5 @@ TEST(ReadingFormat, StatusRecordWeightsAsPlainNumbers) {
   }
 }
 
-TEST(ReadingFormat, HexOfEveryByte) {
-  EXPECT_EQ(HexBytes(std::string("\x00\x0D\xFF", 3)), "00 0D FF");
-  EXPECT_EQ(HexBytes(""), "");
-}
-
 }  // namespace
 }  // namespace trevalo::cli

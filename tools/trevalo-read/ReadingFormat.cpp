@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "core/Cp1251.h"
+#include "serial/LineEvent.h"
 #include "settings/DeviceSettings.h"
 
 namespace trevalo::cli {
@@ -85,18 +86,6 @@ std::string IsoTime(std::chrono::system_clock::time_point time, bool withOffset)
     result += text;
   }
   return result;
-}
-
-std::string HexBytes(const std::string& bytes) {
-  static const char kDigits[] = "0123456789ABCDEF";
-  std::string text;
-  for (const char c : bytes) {
-    const auto b = static_cast<unsigned char>(c);
-    if (!text.empty()) text += ' ';
-    text += kDigits[b >> 4];
-    text += kDigits[b & 0x0F];
-  }
-  return text;
 }
 
 std::string CsvField(const std::string& text) {

@@ -32,9 +32,6 @@ std::string FormatReading(const ScaleReading& reading, OutputFormat format);
 // "2026-12-17 06:30:00.123".
 std::string IsoTime(std::chrono::system_clock::time_point time, bool withOffset);
 
-// "35 32 0D".
-std::string HexBytes(const std::string& bytes);
-
 // A text field as it stands in csv: quoted when it holds a comma, quote or line end.
 std::string CsvField(const std::string& text);
 // A JSON string literal of UTF-8 text.
