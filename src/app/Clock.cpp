@@ -7,6 +7,7 @@
 #include <chrono>
 #include <ctime>
 #include <thread>
+#include <utility>
 
 namespace trevalo {
 namespace {
@@ -24,8 +25,8 @@ std::uint32_t TickCount() {
   return static_cast<std::uint32_t>(ms) + tickOffset;
 }
 
-void SetTickOffset(std::uint32_t offset) {
-  tickOffset = offset;
+std::uint32_t SetTickOffset(std::uint32_t offset) {
+  return std::exchange(tickOffset, offset);
 }
 
 LocalTime LocalNow() {
@@ -47,8 +48,8 @@ LocalTime LocalNow() {
   return time;
 }
 
-void SetLocalClock(std::function<LocalTime()> clock) {
-  LocalClock() = std::move(clock);
+std::function<LocalTime()> SetLocalClock(std::function<LocalTime()> clock) {
+  return std::exchange(LocalClock(), std::move(clock));
 }
 
 void DelayMs(std::uint32_t ms) {

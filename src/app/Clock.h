@@ -12,12 +12,14 @@ namespace trevalo {
 // plus the offset below.
 std::uint32_t TickCount();
 // Tests: shift the tick count, e.g. to start a wait just before the wrap. 0 restores it.
-void SetTickOffset(std::uint32_t offset);
+// Returns the offset it replaced.
+std::uint32_t SetTickOffset(std::uint32_t offset);
 
 // The local date and time.
 LocalTime LocalNow();
-// Tests: a fixed or scripted clock; an empty function restores the system clock.
-void SetLocalClock(std::function<LocalTime()> clock);
+// Tests: a fixed or scripted clock; an empty function restores the system clock. Returns the
+// clock it replaced.
+std::function<LocalTime()> SetLocalClock(std::function<LocalTime()> clock);
 
 // Waits at least ms milliseconds in a local event loop, so the window goes on handling its
 // events without keeping the processor busy. Delay(0) returns at once.

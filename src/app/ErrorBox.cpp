@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <cstdio>
 #include <exception>
+#include <utility>
 
 #include "core/Errors.h"
 
@@ -30,16 +31,18 @@ void ModalBox(const std::string& text) {
 }
 }  // namespace
 
-void SetMessageSink(MessageSink sink) {
-  Sink() = std::move(sink);
+MessageSink SetMessageSink(MessageSink sink) {
+  return std::exchange(Sink(), std::move(sink));
 }
 
-void SetMessageOwner(QWidget* owner) {
+QWidget* SetMessageOwner(QWidget* owner) {
+  QWidget* previous = Owner();
   Owner() = owner;
+  return previous;
 }
 
-void SetShuttingDown(bool shuttingDown) {
-  shuttingDownNow = shuttingDown;
+bool SetShuttingDown(bool shuttingDown) {
+  return std::exchange(shuttingDownNow, shuttingDown);
 }
 
 void ShowErrorBox(const std::string& text) {

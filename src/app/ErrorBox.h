@@ -14,13 +14,14 @@ inline constexpr const char* kApplicationTitle = "Trevalo1401";
 // with the application title, with the error icon and an OK button.
 using MessageSink = std::function<void(const std::string& utf8Text)>;
 // Tests record the texts instead of opening boxes; an empty sink restores the modal box.
-void SetMessageSink(MessageSink sink);
+// Each setter here returns what it replaced.
+MessageSink SetMessageSink(MessageSink sink);
 
 // The owner of the boxes while it is visible; nullptr before the window is shown.
-void SetMessageOwner(QWidget* owner);
+QWidget* SetMessageOwner(QWidget* owner);
 
 // Once the program is being stopped by a signal no box may hold it up: texts go to stderr.
-void SetShuttingDown(bool shuttingDown);
+bool SetShuttingDown(bool shuttingDown);
 
 // Shows a raised error's text in the error box, with the full-stop rule of the default error
 // report applied.

@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QUrl>
+#include <utility>
 
 #include "acquisition/PollingTimer.h"
 #include "app/MainWindow.h"
@@ -36,8 +37,8 @@ const char* TokenAt(const char* const (&tokens)[N], int position) {
 
 }  // namespace
 
-void SetFileOpener(FileOpener opener) {
-  Opener() = std::move(opener);
+FileOpener SetFileOpener(FileOpener opener) {
+  return std::exchange(Opener(), std::move(opener));
 }
 
 void TForm1::FormCreate() {

@@ -41,8 +41,9 @@ class TSaveDialog {
 void SetProgramText(QLineEdit* edit, const QString& text);
 
 // Opens the results file with the desktop's associated program; tests record the path.
+// Returns the opener it replaced.
 using FileOpener = std::function<void(const QString& absolutePath)>;
-void SetFileOpener(FileOpener opener);
+FileOpener SetFileOpener(FileOpener opener);
 
 class TForm1 : public QWidget, public AppUi, public SettingsHost {
  public:

@@ -1,6 +1,7 @@
 #include "serial/Link.h"
 
 #include <cstring>
+#include <utility>
 
 #include "core/Errors.h"
 #include "serial/LineTables.h"
@@ -35,8 +36,8 @@ void TapDiscardedInput() {
 }
 }  // namespace
 
-void SetSerialPortFactory(SerialPortFactory factory) {
-  Factory() = std::move(factory);
+SerialPortFactory SetSerialPortFactory(SerialPortFactory factory) {
+  return std::exchange(Factory(), std::move(factory));
 }
 
 std::unique_ptr<SerialPort> CreateSerialPort() {

@@ -63,8 +63,9 @@ using SerialPortFactory = std::function<std::unique_ptr<SerialPort>()>;
 // The backend of this platform.
 std::unique_ptr<SerialPort> CreatePlatformSerialPort();
 
-// Tests replace the backend; an empty factory restores the platform's.
-void SetSerialPortFactory(SerialPortFactory factory);
+// Tests replace the backend; an empty factory restores the platform's. Returns the factory it
+// replaced.
+SerialPortFactory SetSerialPortFactory(SerialPortFactory factory);
 std::unique_ptr<SerialPort> CreateSerialPort();
 
 }  // namespace trevalo

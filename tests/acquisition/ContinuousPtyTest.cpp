@@ -18,6 +18,7 @@
 #include "support/FakeUi.h"
 #include "support/ProgramState.h"
 #include "support/PseudoTerminal.h"
+#include "support/ScopedHooks.h"
 #include "support/TempDir.h"
 
 namespace trevalo::test {
@@ -41,7 +42,6 @@ class ContinuousOnPty : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetProgramState();
-    previousDirectory = ExecutableDirectory();
     SetExecutableDirectory(dir.Path());
     WriteFileBytes(dir.File("Trevalo.ini"), "[Ports]\r\nCOM7=" + scale.Path() + "\r\n");
 
@@ -55,15 +55,16 @@ class ContinuousOnPty : public ::testing::Test {
     DeviceSettings.DataNeedSaveCont = true;
     DeviceSettings.DataFileName = dir.File("results.txt");
   }
-  void TearDown() override {
-    ResetLink();
-    SetExecutableDirectory(previousDirectory);
-  }
+  void TearDown() override { ResetLink(); }
 
   void Send(const std::string& bytes) {
     scale.Send(bytes);
-    // Let the pseudo-terminal hand everything to the reading side before the next tick.
-    std::this_thread::sleep_for(50ms);
+    // Until the pseudo-terminal has handed everything to the reading side, for the next tick.
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (QueryLineStatus() && BytesWaiting < bytes.size() &&
+           std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(1ms);
+    }
   }
   // Ticks as Timer1 would until the memo changes or two seconds pass.
   void TickUntilShown() {
@@ -75,10 +76,10 @@ class ContinuousOnPty : public ::testing::Test {
     }
   }
 
+  ScopedHooks hooks;
   TempDir dir;
   FakeUi ui;
   PseudoTerminal scale;
-  std::string previousDirectory;
 };
 
 TEST_F(ContinuousOnPty, ShowsOneRecordPerTickAndDropsTheBacklog) {

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <cstdlib>
 
 #include "acquisition/PollingTimer.h"
@@ -41,16 +43,10 @@ class QtEnvironment : public ::testing::Environment {
 [[maybe_unused]] ::testing::Environment* const kQt =
     ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
-void ResetGlobals() {
-  ResetProgramState();
-  SetTickOffset(0);
-  SetLocalClock({});
-}
-
 }  // namespace
 
 void AppTest::SetUp() {
-  ResetGlobals();
+  ResetProgramState();
   line_ = InstallFakeSerial();
   SetExecutableDirectory(dir_.Path());
   SetMessageSink([this](const std::string& text) {
@@ -63,11 +59,7 @@ void AppTest::SetUp() {
 
 void AppTest::TearDown() {
   form_.reset();
-  ResetGlobals();
-  UninstallFakeSerial();
-  SetMessageSink({});
-  SetMessageOwner(nullptr);
-  SetFileOpener({});
+  ResetProgramState();
 }
 
 void AppTest::WriteSettings(const std::string& text) {
@@ -99,10 +91,17 @@ void AppTest::Pick(QComboBox* list, const char* item) {
   Pick(list, position);
 }
 
-void AppTest::Spin(int ms) {
+bool AppTest::WaitFor(const std::function<bool()>& condition, int ms) {
   QElapsedTimer clock;
   clock.start();
-  while (clock.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  while (!condition()) {
+    if (clock.elapsed() > ms) return false;
+    // Sleep in the event loop, so the window's ticks and waits run meanwhile.
+    QEventLoop loop;
+    QTimer::singleShot(5, &loop, &QEventLoop::quit);
+    loop.exec();
+  }
+  return true;
 }
 
 }  // namespace trevalo::test

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <QString>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "AppHooks.h"
 #include "app/MainWindow.h"
 #include "serial/fake/FakeSerialPort.h"
 #include "support/TempDir.h"
@@ -32,9 +34,12 @@ class AppTest : public ::testing::Test {
   static void Pick(QComboBox* list, int position);
   static void Pick(QComboBox* list, const char* item);
 
-  // Lets queued events run for about ms milliseconds.
-  static void Spin(int ms);
+  // Lets the window run (ticks, replies, boxes) until condition holds or ms have passed; false
+  // when it never held.
+  static bool WaitFor(const std::function<bool()>& condition, int ms = 5000);
 
+  // First, so that the hooks are given back after everything else of the fixture is gone.
+  AppHooks hooks_;
   TempDir dir_;
   std::shared_ptr<FakeLine> line_;
   std::unique_ptr<TForm1> form_;

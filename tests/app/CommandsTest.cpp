@@ -110,7 +110,7 @@ TEST_F(CommandsTest, TickReadsTheRecordsOfModel3) {
   line_->onWrite = nullptr;
   // Each tick discards what waits, then reads: the record comes a little after a tick starts.
   line_->ArriveAt(line_->Now() + 5, kRecord);
-  Spin(400);
+  ASSERT_TRUE(WaitFor([&form] { return !form.Edit4->text().isEmpty(); }));
   EXPECT_EQ(form.Edit1->text().toStdString(), "0,125");
   EXPECT_EQ(form.Edit3->text().toStdString(), "1,54");
   EXPECT_EQ(form.Edit4->text().toStdString(), "05.03.09 14:07");
@@ -124,7 +124,7 @@ TEST_F(CommandsTest, ABoxATickShowsHasTimer1OffWhileItIsOpen) {
   Pick(form.cmbCOM, 1);  // the port stays closed, Timer1 goes on
   ASSERT_EQ(messages_, std::vector<std::string>{"Ошибка инициализации порта COM2."});
   ASSERT_TRUE(form.Timer1->isActive());
-  Spin(350);
+  ASSERT_TRUE(WaitFor([this] { return messages_.size() >= 2; }));
   ASSERT_GE(messages_.size(), 2u);
   // Raised errors get the full stop of the default report; the tick's own box shows its text
   // as it is.
@@ -160,7 +160,7 @@ TEST_F(CommandsTest, ClosingInsideAWaitClosesOnceTheWaitingStepIsDone) {
       if (!form.Destroyed() && !form.Timer1->isActive()) form.close();
     });
     watch.start(1);
-    for (int i = 0; i < 100 && !form.Destroyed(); ++i) Spin(5);
+    WaitFor([&form] { return form.Destroyed(); });
     watch.stop();
     ASSERT_TRUE(form.Destroyed());
     EXPECT_TRUE(messages_.empty());

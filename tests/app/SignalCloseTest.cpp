@@ -25,10 +25,6 @@ class SignalCloseTest : public AppTest {
     // Real modal boxes: the signal has to end them.
     SetMessageSink({});
   }
-  void TearDown() override {
-    SetShuttingDown(false);
-    AppTest::TearDown();
-  }
 
   // Raises the signal once a modal box is up, and notes what the box said.
   void SignalWhenABoxIsUp(int signal) {

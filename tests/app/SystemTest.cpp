@@ -59,7 +59,7 @@ TEST_F(SystemTest, TermInterruptAndHangUpSignalsCloseTheWindowTheOrderlyWay) {
     TForm1& form = Start();
     ASSERT_TRUE(line_->open);
     std::raise(signal);
-    for (int i = 0; i < 200 && !form.Destroyed(); ++i) Spin(5);
+    WaitFor([&form] { return form.Destroyed(); });
     EXPECT_TRUE(form.Destroyed());
     EXPECT_FALSE(form.isVisible());
     EXPECT_FALSE(line_->open);

@@ -2,11 +2,8 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QTimer>
 #include <cstdio>
 
 #include "app/Clock.h"
@@ -64,19 +61,6 @@ std::string EndToEnd::ShownTime() const {
   std::snprintf(text, sizeof text, "%02d.%02d.%02d %02d:%02d", now_.day, now_.month,
                 now_.year % 100, now_.hour, now_.minute);
   return text;
-}
-
-bool EndToEnd::WaitFor(const std::function<bool()>& condition, int ms) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!condition()) {
-    if (clock.elapsed() > ms) return false;
-    // Sleep in the event loop, so the window's ticks and waits run meanwhile.
-    QEventLoop loop;
-    QTimer::singleShot(5, &loop, &QEventLoop::quit);
-    loop.exec();
-  }
-  return true;
 }
 
 std::string EndToEnd::Memo() const {

@@ -33,9 +33,6 @@ class EndToEnd : public AppTest {
   // The reading time as Edit4 and the results file show it for the clock set last.
   std::string ShownTime() const;
 
-  // Lets the window run (ticks, replies) until condition holds or ms have passed.
-  static bool WaitFor(const std::function<bool()>& condition, int ms = 5000);
-
   // What the window shows.
   std::string Memo() const;
   std::string Text(QLineEdit* edit) const;

@@ -17,6 +17,7 @@
 #include "settings/DeviceSettings.h"
 #include "support/FakeUi.h"
 #include "support/ProgramState.h"
+#include "support/ScopedHooks.h"
 #include "support/TempDir.h"
 
 namespace trevalo::test {
@@ -36,10 +37,7 @@ class LetterFixture : public ::testing::Test {
     ui.memo = "previous";
   }
 
-  void TearDown() override {
-    ResetLink();
-    UninstallFakeSerial();
-  }
+  void TearDown() override { ResetLink(); }
 
   // Opens the port for the model as the window would, then forgets the switches it made.
   void Open(Model model, const char* mode = kModeRequest) {
@@ -60,6 +58,7 @@ class LetterFixture : public ::testing::Test {
     return std::string("\r\n") + kStamp + "\r\n" + text;
   }
 
+  ScopedHooks hooks;
   TempDir dir;
   FakeUi ui;
   std::shared_ptr<FakeLine> line;

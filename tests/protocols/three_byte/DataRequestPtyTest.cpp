@@ -23,6 +23,7 @@
 #include "settings/DeviceSettings.h"
 #include "support/FakeUi.h"
 #include "support/ProgramState.h"
+#include "support/ScopedHooks.h"
 #include "support/TempDir.h"
 
 namespace trevalo::test {
@@ -37,7 +38,6 @@ class DataRequestOnPty : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetProgramState();
-    previousDirectory = ExecutableDirectory();
 
     termios raw{};
     cfmakeraw(&raw);
@@ -61,7 +61,6 @@ class DataRequestOnPty : public ::testing::Test {
     ResetLink();
     if (master >= 0) close(master);
     if (slave >= 0) close(slave);
-    SetExecutableDirectory(previousDirectory);
   }
 
   // Bytes that reach the scale within ms.
@@ -104,11 +103,11 @@ class DataRequestOnPty : public ::testing::Test {
     ASSERT_EQ(poll(&p, 1, 1000), 1);
   }
 
+  ScopedHooks hooks;
   TempDir dir;
   FakeUi ui;
   int master = -1;
   int slave = -1;
-  std::string previousDirectory;
   std::thread scale;
   std::string request;
   std::atomic<bool> answered{false};

@@ -15,6 +15,7 @@
 #include "settings/DeviceSettings.h"
 #include "support/FakeUi.h"
 #include "support/ProgramState.h"
+#include "support/ScopedHooks.h"
 #include "support/TempDir.h"
 
 namespace trevalo::test {
@@ -28,10 +29,7 @@ class ThreeByteFixture : public ::testing::Test {
     DeviceSettings.DataFileName = dir.File("results.txt");
   }
 
-  void TearDown() override {
-    ResetLink();
-    UninstallFakeSerial();
-  }
+  void TearDown() override { ResetLink(); }
 
   // Opens the port for the model as the window would; what the opening did is forgotten.
   void Open(std::int32_t model) {
@@ -49,6 +47,7 @@ class ThreeByteFixture : public ::testing::Test {
 
   static std::string Frame(char command) { return std::string("\0\0", 2) + command; }
 
+  ScopedHooks hooks;
   TempDir dir;
   FakeUi ui;
   std::shared_ptr<FakeLine> line;
