@@ -62,6 +62,9 @@ using SerialPortFactory = std::function<std::unique_ptr<SerialPort>()>;
 
 // The backend of this platform.
 std::unique_ptr<SerialPort> CreatePlatformSerialPort();
+// The platform's backend on one device path given as it stands (e.g. "/dev/ttyUSB0"), whatever
+// COM path its Open is called with: for callers that name the device themselves.
+std::unique_ptr<SerialPort> CreateDeviceSerialPort(const std::string& device);
 
 // Tests replace the backend; an empty factory restores the platform's. Returns the factory it
 // replaced.

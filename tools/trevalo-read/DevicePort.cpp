@@ -1,22 +1,12 @@
 #include "DevicePort.h"
 
-#ifndef _WIN32
-#include "serial/posix/PosixSerialPort.h"
-#endif
-
 namespace trevalo::cli {
 
 DevicePort::DevicePort(std::string device, std::string& received)
-    : device_(std::move(device)), received_(received), port_(CreatePlatformSerialPort()) {}
+    : device_(std::move(device)), received_(received), port_(CreateDeviceSerialPort(device_)) {}
 
-bool DevicePort::Open(const std::string&) {
-#ifdef _WIN32
-  // The Windows backend opens any device path as it stands.
-  return port_->Open(device_);
-#else
-  // The POSIX backend maps "//./COM<n>" through the settings file; the device is known here.
-  return static_cast<PosixSerialPort&>(*port_).OpenDevice(device_);
-#endif
+bool DevicePort::Open(const std::string& devicePath) {
+  return port_->Open(devicePath);
 }
 
 bool DevicePort::Read(std::uint8_t* dest, std::uint32_t n, std::uint32_t& got) {

@@ -3,13 +3,11 @@
 #include <cctype>
 
 #include "core/Models.h"
+#include "serial/DevicePath.h"
 #include "serial/LineTables.h"
 #include "serial/Link.h"
 #include "settings/DeviceSettings.h"
 #include "settings/Settings.h"
-#ifndef _WIN32
-#include "serial/posix/DeviceMapping.h"
-#endif
 
 namespace trevalo::cli {
 namespace {
@@ -119,12 +117,7 @@ std::int32_t ComNumber(const std::string& port) {
 std::string ResolvePort(const std::string& port, const std::string& settingsFile) {
   if (const std::int32_t number = ComNumber(port)) {
     const std::string windowsPath = DevicePathFor(number);
-#ifdef _WIN32
-    (void)settingsFile;
-    return windowsPath;
-#else
-    return MapDevicePath(windowsPath, settingsFile);
-#endif
+    return DeviceForComPath(windowsPath, settingsFile);
   }
   return port;
 }

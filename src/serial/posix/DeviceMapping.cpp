@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "core/AppPaths.h"
+#include "serial/DevicePath.h"
 #include "settings/IniFile.h"
 
 namespace trevalo {
@@ -29,6 +30,10 @@ std::string MapDevicePath(const std::string& devicePath, const std::string& iniP
 
 std::string MapDevicePath(const std::string& devicePath) {
   return MapDevicePath(devicePath, SettingsFilePath());
+}
+
+std::string DeviceForComPath(const std::string& comPath, const std::string& iniPath) {
+  return MapDevicePath(comPath, iniPath);
 }
 
 }  // namespace trevalo
