@@ -1,6 +1,7 @@
 // One settings save as the window's close makes it: every key of the model in force, the
 // window position and the model index, into a Trevalo.ini on the local disk.
 #include <cstdio>
+#include <vector>
 
 #include "core/AppPaths.h"
 #include "settings/DeviceSettings.h"
@@ -20,6 +21,10 @@ class Host : public trevalo::SettingsHost {
   int WindowOuterHeight() const override { return 516; }
   int ScreenWidth() const override { return 1920; }
   int ScreenHeight() const override { return 1080; }
+  std::vector<trevalo::ScreenArea> Screens() const override {
+    return std::vector<trevalo::ScreenArea>(1, trevalo::ScreenArea{0, 0, 1920, 1080});
+  }
+  int TitleBarHeight() const override { return 23; }
 };
 
 }  // namespace

@@ -460,4 +460,20 @@ int TForm1::ScreenHeight() const {
   return shown != nullptr ? shown->geometry().height() : 0;
 }
 
+std::vector<ScreenArea> TForm1::Screens() const {
+  std::vector<ScreenArea> areas;
+  for (const QScreen* each : QGuiApplication::screens()) {
+    const QRect area = each->geometry();
+    areas.push_back({area.x(), area.y(), area.width(), area.height()});
+  }
+  return areas;
+}
+
+int TForm1::TitleBarHeight() const {
+  // Until the window has a frame, the classic frame's: its outer height less the client area
+  // and the bottom border, as thick as each side border.
+  const int top = geometry().y() - frameGeometry().y();
+  return top > 0 ? top : kOuterHeight - kClientHeight - (kOuterWidth - kClientWidth) / 2;
+}
+
 }  // namespace trevalo

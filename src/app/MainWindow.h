@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "app/EventRules.h"
 #include "core/Ui.h"
@@ -109,6 +110,8 @@ class TForm1 : public QWidget, public AppUi, public SettingsHost {
   int WindowOuterHeight() const override;
   int ScreenWidth() const override;
   int ScreenHeight() const override;
+  std::vector<ScreenArea> Screens() const override;
+  int TitleBarHeight() const override;
 
   // Controls.
   QTabWidget* PageControl1 = nullptr;

@@ -1,24 +1,19 @@
 #pragma once
-// An ini file read and written by the Windows private-profile rules, so that files written by
-// either system read the same on both.
+// An ini file on disk, read and written by the private-profile rules of IniText.
 //
-// Reading: section and key names match without regard to ASCII case (the first matching
-// section and key win); a missing file, section or key gives the default and creates nothing;
-// values are cut at 2047 characters, then blanks around them and one pair of enclosing single
-// or double quotes are dropped. Integers: decimal, or hexadecimal after "0x", "0X" or "$";
-// anything else (empty, not a number, out of 32-bit range) is the default. Booleans are
-// integers, non-zero true.
-//
-// Writing replaces a value in place, adds a missing key at the end of its section and a
-// missing section at the end of the file, and leaves everything else (unknown keys, sections,
-// comments) alone. Each write replaces the file in one step (new text written beside it, then
-// renamed over it), so a crash never leaves a half-written file; writers in other copies of
-// the program wait for each other, so the last write of a key wins. A failed write raises
-// EIniFileException("Unable to write to <path>").
+// Only a regular file of at most 16 MiB is read; anything else in its place (a FIFO, a device,
+// a directory) or a file that cannot be read reads as empty, and is never written over. A
+// write reads the file once, applies all its changes and replaces the file in one step (new
+// text written beside it, then renamed over it), so a crash never leaves a half-written file;
+// writers in other copies of the program wait for each other, so the last write of a key wins.
+// A failed write raises EIniFileException("Unable to write to <path>").
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <vector>
+
+#include "settings/IniText.h"
+#include "settings/RegularFileRead.h"
+#include "settings/ReplaceFile.h"
 
 namespace trevalo {
 
@@ -28,6 +23,14 @@ class IniFile {
 
   const std::string& Path() const { return path_; }
 
+  // The file's text, read once for many reads; empty when the file is missing or unreadable
+  // (read.outcome tells which).
+  struct Contents {
+    IniText text;
+    RegularFileRead read;  // without its bytes
+  };
+  Contents Read() const;
+
   // The key's value, or nothing when the file, section or key is missing.
   std::optional<std::string> ReadValue(const std::string& section, const std::string& key) const;
   std::string ReadString(const std::string& section, const std::string& key,
@@ -36,6 +39,8 @@ class IniFile {
                            std::int32_t defaultValue) const;
   bool ReadBool(const std::string& section, const std::string& key, bool defaultValue) const;
 
+  // All the changes in one replace of the file.
+  void Write(const IniChanges& changes);
   void WriteString(const std::string& section, const std::string& key, const std::string& value);
   void WriteInteger(const std::string& section, const std::string& key, std::int32_t value);
   void WriteBool(const std::string& section, const std::string& key, bool value);
@@ -44,12 +49,11 @@ class IniFile {
   void DeleteKey(const std::string& section, const std::string& key);
 
  private:
-  // Replaces the file with these lines, each ended by CR LF.
-  void Store(const std::vector<std::string>& lines) const;
+  // The text as read, under the lock of the update; raises when the file cannot be read.
+  IniText ReadForUpdate() const;
+  void Replace(const IniText& text, const FileUpdateLock& lock);
+
   std::string path_;
 };
-
-// The private-profile integer rule on a value already read (exposed for tests).
-std::int32_t ParseProfileInteger(const std::string& value, std::int32_t defaultValue);
 
 }  // namespace trevalo

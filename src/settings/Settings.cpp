@@ -1,5 +1,6 @@
 #include "settings/Settings.h"
 
+#include <cstdio>
 #include <string>
 
 #include "core/AppPaths.h"
@@ -44,13 +45,26 @@ DeviceSettingsRecord DefaultDeviceSettings(std::int32_t model) {
 }
 
 void LoadSettings(std::int32_t model, SettingsHost& host) {
-  const IniFile ini(SettingsFilePath());
+  const IniFile file(SettingsFilePath());
+  const IniFile::Contents contents = file.Read();
+  if (contents.read.outcome == RegularFileRead::Outcome::kUnreadable) {
+    std::fprintf(stderr, "Settings file %s cannot be read (%s); using the default settings\n",
+                 file.Path().c_str(), contents.read.problem.c_str());
+  }
+  const IniText& ini = contents.text;
 
-  // Each edge moves as soon as it is read, with no check that the window stays on screen.
-  host.SetWindowLeft(
-      ini.ReadInteger(kFormSection, "Left", (host.ScreenWidth() - host.WindowOuterWidth()) / 2));
-  host.SetWindowTop(
-      ini.ReadInteger(kFormSection, "Top", (host.ScreenHeight() - host.WindowOuterHeight()) / 2));
+  // A window put where no part of its title bar shows could never be found or moved again.
+  const int centredLeft = (host.ScreenWidth() - host.WindowOuterWidth()) / 2;
+  const int centredTop = (host.ScreenHeight() - host.WindowOuterHeight()) / 2;
+  int left = ini.ReadInteger(kFormSection, "Left", centredLeft);
+  int top = ini.ReadInteger(kFormSection, "Top", centredTop);
+  if (!TitleBarOnAnyScreen(left, top, host.WindowOuterWidth(), host.TitleBarHeight(),
+                           host.Screens())) {
+    left = centredLeft;
+    top = centredTop;
+  }
+  host.SetWindowLeft(left);
+  host.SetWindowTop(top);
 
   if (model == -1) ModelIndex = ini.ReadInteger(kDeviceSection, "ModelIndex", 0);
 
@@ -81,9 +95,10 @@ void LoadSettings(std::int32_t model, SettingsHost& host) {
   if (traits->stxSetting) s.SettingsStx = ini.ReadBool(section, "SettingsStx", d.SettingsStx);
 }
 
-void SaveSettings(std::int32_t model, SettingsHost& host) {
-  IniFile ini(SettingsFilePath());
+namespace {
 
+// The keys of one save, in the order written.
+void GatherSaved(std::int32_t model, SettingsHost& host, IniChanges& ini) {
   ini.WriteInteger(kFormSection, "Left", host.WindowLeft());
   ini.WriteInteger(kFormSection, "Top", host.WindowTop());
   if (model == -1) ini.WriteInteger(kDeviceSection, "ModelIndex", ModelIndex);
@@ -112,6 +127,14 @@ void SaveSettings(std::int32_t model, SettingsHost& host) {
     ini.WriteBool(section, "SettingsChkSum", s.SettingsChkSum);
   }
   if (traits->stxSetting) ini.WriteBool(section, "SettingsStx", s.SettingsStx);
+}
+
+}  // namespace
+
+void SaveSettings(std::int32_t model, SettingsHost& host) {
+  IniChanges changes;
+  GatherSaved(model, host, changes);
+  IniFile(SettingsFilePath()).Write(changes);
 }
 
 }  // namespace trevalo

@@ -1,8 +1,10 @@
 #pragma once
 // LoadSettings / SaveSettings: "Trevalo.ini" beside the executable.
 #include <cstdint>
+#include <vector>
 
 #include "settings/DeviceSettings.h"
+#include "settings/WindowPlacement.h"
 
 namespace trevalo {
 
@@ -18,13 +20,19 @@ class SettingsHost {
   virtual int WindowOuterHeight() const = 0;
   virtual int ScreenWidth() const = 0;
   virtual int ScreenHeight() const = 0;
+  // Every screen of the desktop, and the height of the title bar at the top of the frame.
+  virtual std::vector<ScreenArea> Screens() const = 0;
+  virtual int TitleBarHeight() const = 0;
 };
 
-// model: a model index, or -1 to read ModelIndex from the file too. Never raises.
+// model: a model index, or -1 to read ModelIndex from the file too. Never raises: a file that
+// cannot be read gives the defaults and one line on standard error. A stored window position
+// that leaves no part of the title bar on any screen gives way to the centred one.
 void LoadSettings(std::int32_t model, SettingsHost& host);
 
 // model: any value, or -1 to write ModelIndex too. The section written is always that of
-// ModelIndex. Raises EIniFileException("Unable to write to <path>") when a write fails.
+// ModelIndex. All keys go into the file in one replace. Raises
+// EIniFileException("Unable to write to <path>") when the write fails, the file left as it was.
 void SaveSettings(std::int32_t model, SettingsHost& host);
 
 // The values LoadSettings takes for the keys a model's section lacks, as a fresh settings file

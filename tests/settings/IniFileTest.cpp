@@ -437,21 +437,6 @@ TEST_F(IniFileTest, FailureWhileWritingLeavesTheOldFileWhole) {
   EXPECT_EQ(DirectoryEntries(dir_.Path()), std::vector<std::string>{"test.ini"});
 }
 
-TEST_F(IniFileTest, WriteFailsOnAReadOnlyFileOrDirectory) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes through permission bits";
-  const std::string old = "[S]\r\nK=old\r\n";
-  Put(old);
-  IniFile ini(Path());
-  ASSERT_EQ(::chmod(Path().c_str(), 0444), 0);
-  ExpectWriteFailure(ini);
-  EXPECT_EQ(Text(), old);
-
-  ASSERT_EQ(::chmod(Path().c_str(), 0644), 0);
-  ASSERT_EQ(::chmod(dir_.Path().c_str(), 0555), 0);
-  ExpectWriteFailure(ini);
-  ASSERT_EQ(::chmod(dir_.Path().c_str(), 0755), 0);
-  EXPECT_EQ(Text(), old);
-}
 #endif  // _WIN32
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -80,6 +81,55 @@ TEST_F(ReplaceFileWin32Test, SettingsFileInACyrillicFolder) {
   EXPECT_TRUE(test::WideFileExists(ini));
   EXPECT_EQ(IniFile(ini).ReadString("device0", "datafilename", ""), folder + "/Результаты.txt");
   EXPECT_EQ(IniFile(ini).ReadInteger("DEVICE0", "SerialNum", 1), 12);
+}
+
+// Another program holding the file open without letting it be read: what cannot be read is
+// not replaced by the keys of one save alone.
+TEST_F(ReplaceFileWin32Test, FileThatCannotBeReadIsNotReplaced) {
+  test::WriteFileBytes(path, "[Ports]\r\nCOM3=x\r\n");
+  HANDLE holder = ::CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+  IniFile ini(path);
+  std::string message;
+  try {
+    ini.WriteInteger("Form", "Left", 2);
+  } catch (const EIniFileException& e) {
+    message = e.what();
+  }
+  ::CloseHandle(holder);
+  EXPECT_EQ(message, "Unable to write to " + path);
+  EXPECT_EQ(test::ReadFileBytes(path), "[Ports]\r\nCOM3=x\r\n");
+  EXPECT_EQ(Entries(), std::vector<std::string>{"Trevalo.ini"});
+}
+
+// The replacement takes the old file's attributes (and its access list, which Wine lacks).
+TEST_F(ReplaceFileWin32Test, ReplacementKeepsTheAttributes) {
+  test::WriteFileBytes(path, "[Form]\r\nLeft=1\r\n");
+  ASSERT_TRUE(::SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
+  IniFile(path).WriteInteger("Form", "Left", 2);
+  EXPECT_EQ(IniFile(path).ReadInteger("Form", "Left", 0), 2);
+  EXPECT_NE(::GetFileAttributesA(path.c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u);
+  EXPECT_EQ(Entries(), std::vector<std::string>{"Trevalo.ini"});
+}
+
+// What a save killed half-way left beside the file goes at the next save; the files of a
+// process that still runs, and files of other names, stay.
+TEST_F(ReplaceFileWin32Test, LeftoversOfKilledSavesGoButNothingElse) {
+  const std::string own = std::to_string(::GetCurrentProcessId());
+  // Process ids are multiples of four; this one is none.
+  const std::string gone = "4294967290";
+  test::WriteFileBytes(path, "[Form]\r\nLeft=1\r\n");
+  for (const std::string& name : std::vector<std::string>{
+           "Trevalo.ini." + gone + ".0.tmp", "TREVALO.INI." + gone + ".3.TMP",
+           "Trevalo.ini." + own + ".9.tmp", "Trevalo.ini.bak", "Other.ini." + gone + ".0.tmp"}) {
+    test::WriteFileBytes(dir.File(name), "left over");
+  }
+  IniFile(path).WriteInteger("Form", "Left", 2);
+  std::vector<std::string> expected = {"Other.ini." + gone + ".0.tmp", "Trevalo.ini",
+                                       "Trevalo.ini." + own + ".9.tmp", "Trevalo.ini.bak"};
+  std::vector<std::string> names = Entries();
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, expected);
 }
 
 TEST_F(ReplaceFileWin32Test, DirectoryInTheWayIsNotReplaced) {
