@@ -34,7 +34,23 @@ void TapDiscardedInput() {
   TapBytes(LineDirection::kDiscarded, DeviceSettings.SerialNum,
            reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
 }
+
+PortError& LastError() {
+  static PortError error;
+  return error;
+}
+
+// Keeps the cause of the failing call on the port (or of there being no port) and returns it.
+const PortError& KeepCause() {
+  LastError() = PortHandle ? PortHandle->LastError()
+                           : PortError{PortErrorKind::kOther, "the port is not open", "", 0};
+  return LastError();
+}
 }  // namespace
+
+const PortError& LastPortError() {
+  return LastError();
+}
 
 SerialPortFactory SetSerialPortFactory(SerialPortFactory factory) {
   return std::exchange(Factory(), std::move(factory));
@@ -64,7 +80,7 @@ void OpenPort(TimerSwitch& timer) {
   PortHandle = std::move(port);
   if (!opened) {
     TapEvent(DeviceSettings.SerialNum, kEventOpenFailed);
-    throw EInOutError(OpenErrorMessage());
+    throw EPortError(OpenErrorMessage(), KeepCause());
   }
 
   PortLineConfig = LineConfigFor(ModelIndex, DeviceSettings);
@@ -98,7 +114,7 @@ void WritePort(std::uint32_t n) {
       TapEvent(DeviceSettings.SerialNum, kEventWriteFailed);
     }
   }
-  if (!ok) throw EInOutError(WriteErrorMessage());
+  if (!ok) throw EPortError(WriteErrorMessage(), KeepCause());
 }
 
 bool ReadPort(std::uint8_t* dest, std::uint32_t n, std::uint32_t& got) {
@@ -109,6 +125,7 @@ bool ReadPort(std::uint8_t* dest, std::uint32_t n, std::uint32_t& got) {
     TapBytes(LineDirection::kReceived, DeviceSettings.SerialNum, dest, got);
     if (!ok && PortHandle && PortHandle->IsOpen()) TapLineLost(DeviceSettings.SerialNum);
   }
+  if (!ok) KeepCause();
   return ok;
 }
 
@@ -127,6 +144,7 @@ bool QueryLineStatus() {
     }
     LineErrors = 0;
     BytesWaiting = 0;
+    KeepCause();
     return false;
   }
   LineErrors = errors;
@@ -146,6 +164,7 @@ void ResetLink() {
   PortTimeoutRecord = {};
   LineErrors = 0;
   BytesWaiting = 0;
+  LastError() = {};
 }
 
 }  // namespace trevalo

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/Ui.h"
+#include "serial/PortError.h"
 #include "serial/SerialPort.h"
 
 namespace trevalo {
@@ -31,12 +32,12 @@ extern std::uint32_t BytesWaiting;
 std::string DevicePathFor(std::int32_t serialNum);
 
 // Opens and configures the port for ModelIndex and DeviceSettings and switches Timer1.
-// Raises EInOutError("Ошибка инициализации порта COM<n>") when the port cannot be opened;
+// Raises EPortError("Ошибка инициализации порта COM<n>", cause) when the port cannot be opened;
 // nothing else changes then.
 void OpenPort(TimerSwitch& timer);
 void ClosePort();
 
-// Writes the first n bytes of TxBuffer; raises EInOutError("Ошибка записи в порт COM<n>").
+// Writes the first n bytes of TxBuffer; raises EPortError("Ошибка записи в порт COM<n>").
 void WritePort(std::uint32_t n);
 // Reads up to n bytes into dest; false when the read itself fails (a time-out is no failure).
 bool ReadPort(std::uint8_t* dest, std::uint32_t n, std::uint32_t& got);
@@ -44,6 +45,10 @@ void PurgeInput();
 // Fills LineErrors and BytesWaiting and clears the port's error state. When the query fails
 // (the port is not open) both read as zero: a stale count would send reads to a dead port.
 bool QueryLineStatus();
+
+// The cause of the last open, write, read or line query of the link that failed; kind kNone
+// until one fails. kHungUp says the device went away under the open port.
+const PortError& LastPortError();
 
 // The three port messages, with SerialNum right after "COM".
 std::string OpenErrorMessage();

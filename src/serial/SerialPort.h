@@ -5,6 +5,9 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+
+#include "serial/PortError.h"
 
 namespace trevalo {
 
@@ -56,6 +59,21 @@ class SerialPort {
   // Takes the received bytes waiting now, without waiting for more and without touching the
   // line-error state: what a receive purge is about to discard, for the line's tap.
   virtual std::string TakeWaiting() { return {}; }
+
+  // The cause of the last call that failed; kind kNone until one fails. A successful open
+  // clears it.
+  const PortError& LastError() const { return lastError_; }
+
+ protected:
+  // Records the cause and returns false, the failing call's result.
+  bool Fail(PortError cause) {
+    lastError_ = std::move(cause);
+    return false;
+  }
+  void ClearError() { lastError_ = {}; }
+
+ private:
+  PortError lastError_;
 };
 
 using SerialPortFactory = std::function<std::unique_ptr<SerialPort>()>;

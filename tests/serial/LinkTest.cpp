@@ -215,6 +215,60 @@ TEST_F(LinkTest, OpenFailureRaisesTheMessageAndChangesNothingElse) {
   ClosePort();  // closing the invalid handle does no harm
 }
 
+// Each failing call keeps its own cause, whatever the backend scripts, and raises it with the
+// message the user has always seen.
+TEST_F(LinkTest, FailingCallsKeepTheirCause) {
+  Settings(1, "CBR_9600", 8, "NOPARITY", "ONESTOPBIT");
+  EXPECT_EQ(LastPortError(), PortError{});
+
+  line->failOpen = true;
+  line->failure = {PortErrorKind::kNoPermission, "Permission denied", "/dev/ttyUSB0", 13};
+  try {
+    OpenPort(ui);
+    FAIL() << "no error raised";
+  } catch (const EPortError& e) {
+    EXPECT_STREQ(e.what(), "Ошибка инициализации порта COM7");
+    EXPECT_EQ(e.Cause(), line->failure);
+  }
+  EXPECT_EQ(LastPortError(), line->failure);
+
+  line->failOpen = false;
+  OpenPort(ui);
+  line->failWrite = true;
+  line->failure = {PortErrorKind::kHungUp, "device gone", "", 1167};
+  try {
+    WritePort(1);
+    FAIL() << "no error raised";
+  } catch (const EPortError& e) {
+    EXPECT_STREQ(e.what(), "Ошибка записи в порт COM7");
+    // An empty path in the script reads as the path the port was opened with.
+    EXPECT_EQ(e.Cause(), (PortError{PortErrorKind::kHungUp, "device gone", "//./COM7", 1167}));
+  }
+
+  std::uint32_t got = 0;
+  line->failRead = true;
+  line->failure = {PortErrorKind::kOther, "read went wrong", "x", 5};
+  EXPECT_FALSE(ReadPort(RxBuffer, 1, got));
+  EXPECT_EQ(LastPortError(), line->failure);
+
+  line->failQuery = true;
+  line->failure = {PortErrorKind::kHungUp, "query went wrong", "y", 6};
+  EXPECT_FALSE(QueryLineStatus());
+  EXPECT_EQ(LastPortError(), line->failure);
+
+  // Without a port at all the cause says so, and a lost device is not claimed.
+  ResetLink();
+  EXPECT_EQ(LastPortError(), PortError{});
+  EXPECT_FALSE(QueryLineStatus());
+  EXPECT_EQ(LastPortError().kind, PortErrorKind::kOther);
+  try {
+    WritePort(1);
+    FAIL() << "no error raised";
+  } catch (const EPortError& e) {
+    EXPECT_EQ(e.Cause().kind, PortErrorKind::kOther);
+  }
+}
+
 TEST_F(LinkTest, TwoDigitPortsUseTheSamePathAndMessageForm) {
   for (const std::int32_t port : {10, 12, 32}) {
     const std::string number = std::to_string(port);

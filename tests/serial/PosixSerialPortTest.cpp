@@ -5,17 +5,21 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <thread>
 #include <vector>
 
 #include "core/AppPaths.h"
 #include "core/Errors.h"
 #include "serial/Link.h"
-#include "support/PseudoTerminal.h"
 #include "settings/DeviceSettings.h"
 #include "support/FakeUi.h"
+#include "support/PseudoTerminal.h"
 #include "support/TempDir.h"
 
 namespace trevalo {
@@ -250,6 +254,8 @@ TEST_F(PosixPortTest, ASecondOpenOfTheSamePortFails) {
   PosixSerialPort second;
   EXPECT_FALSE(second.OpenDevice(pty.Path()));
   EXPECT_FALSE(second.IsOpen());
+  EXPECT_EQ(second.LastError().kind, PortErrorKind::kBusy);
+  EXPECT_EQ(second.LastError().devicePath, pty.Path());
 
   // Another process cannot take it either.
   const pid_t child = fork();
@@ -263,26 +269,77 @@ TEST_F(PosixPortTest, ASecondOpenOfTheSamePortFails) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0) << "the other process opened the port";
 
-  // Free again once closed.
+  // Free again once closed; the open clears the cause of the failed one.
   port.Close();
   EXPECT_TRUE(second.OpenDevice(pty.Path()));
+  EXPECT_EQ(second.LastError(), PortError{});
 }
 
 TEST_F(PosixPortTest, OnlyAnExistingTerminalOpens) {
   test::TempDir dir;
   test::WriteFileBytes(dir.File("plain"), "not a terminal");
+  struct Case {
+    std::string path;
+    PortErrorKind kind;
+    int code;
+  };
+  const Case cases[] = {
+      {dir.File("plain"), PortErrorKind::kNotSerial, ENOTTY},
+      {dir.Path(), PortErrorKind::kNotSerial, EISDIR},
+      {dir.File("missing"), PortErrorKind::kNotFound, ENOENT},
+      {dir.File("plain") + "/below", PortErrorKind::kNotFound, ENOTDIR},
+      {"", PortErrorKind::kNotFound, ENOENT},
+  };
   PosixSerialPort other;
-  EXPECT_FALSE(other.OpenDevice(dir.File("plain")));
-  EXPECT_FALSE(other.OpenDevice(dir.Path()));
-  EXPECT_FALSE(other.OpenDevice(dir.File("missing")));
-  EXPECT_FALSE(other.OpenDevice(""));
-  EXPECT_FALSE(other.IsOpen());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_FALSE(other.OpenDevice(c.path));
+    EXPECT_FALSE(other.IsOpen());
+    const PortError& cause = other.LastError();
+    EXPECT_EQ(cause.kind, c.kind) << PortErrorKindName(cause.kind);
+    EXPECT_EQ(cause.systemCode, c.code);
+    EXPECT_EQ(cause.systemText, std::strerror(c.code));
+    EXPECT_EQ(cause.devicePath, c.path);
+  }
+  // A Windows path without a port number maps to no device.
+  EXPECT_FALSE(other.Open("//./COMX"));
+  EXPECT_EQ(other.LastError().kind, PortErrorKind::kNotFound);
+  EXPECT_EQ(other.LastError().devicePath, "//./COMX");
+
   std::uint32_t got = 0, errors = 0, waiting = 0;
   EXPECT_FALSE(other.Read(buffer, 1, got));
   EXPECT_FALSE(other.Write(buffer, 1, got));
   EXPECT_FALSE(other.ClearCommError(errors, waiting));
   EXPECT_FALSE(other.Purge(true, true));
   EXPECT_FALSE(other.SetCommState({9600, 8, 0, 0}));
+  EXPECT_EQ(other.LastError().kind, PortErrorKind::kOther) << "a closed port is no lost device";
+}
+
+// A device the user may not open: the open runs in a child that has given up root.
+TEST_F(PosixPortTest, ADeviceTheUserMayNotOpenSaysNoPermission) {
+  port.Close();
+  ASSERT_EQ(::chmod(pty.Path().c_str(), 0600), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::getuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) _exit(2);
+    if (::getuid() == 0) _exit(2);
+    PosixSerialPort other;
+    if (other.OpenDevice(pty.Path())) _exit(3);
+    const PortError& cause = other.LastError();
+    const bool right = cause.kind == PortErrorKind::kNoPermission && cause.systemCode == EACCES &&
+                       cause.devicePath == pty.Path();
+    _exit(right ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 2) GTEST_SKIP() << "cannot give up root here (no setuid)";
+  if (WEXITSTATUS(status) == 3) {
+    // Not root, and the device is ours: the mode does not stop its owner.
+    GTEST_SKIP() << "the tests run as the device's owner, whom mode 0600 lets in";
+  }
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the open failed for another cause";
 }
 
 TEST_F(PosixPortTest, AVanishedPortFailsReadsAndWritesAtOnce) {
@@ -296,15 +353,25 @@ TEST_F(PosixPortTest, AVanishedPortFailsReadsAndWritesAtOnce) {
   ASSERT_TRUE(port.Read(buffer, 2, got));
   EXPECT_EQ(AsString(buffer, got), "AB");
 
+  // Every failing call says the device hung up, and names it.
+  auto expectHungUp = [this] {
+    EXPECT_EQ(port.LastError().kind, PortErrorKind::kHungUp)
+        << PortErrorKindName(port.LastError().kind) << ": " << port.LastError().systemText;
+    EXPECT_EQ(port.LastError().devicePath, pty.Path());
+    EXPECT_FALSE(port.LastError().systemText.empty());
+  };
   auto start = Clock::now();
   EXPECT_FALSE(port.Read(buffer, 18, got));
   EXPECT_LT(MillisSince(start), 1000);
+  expectHungUp();
   start = Clock::now();
   std::uint32_t written = 0;
   EXPECT_FALSE(port.Write(buffer, 3, written));
   EXPECT_LT(MillisSince(start), 1000);
+  expectHungUp();
   std::uint32_t errors = 0, waiting = 0;
   EXPECT_FALSE(port.ClearCommError(errors, waiting));
+  expectHungUp();
 }
 
 // The link on the real backend, the port found through the Ports section.
@@ -368,8 +435,10 @@ TEST_F(LinkOnPseudoTerminal, OpensTheMappedPortAndTalks) {
   try {
     OpenPort(ui);
     FAIL() << "second open succeeded";
-  } catch (const EInOutError& e) {
+  } catch (const EPortError& e) {
     EXPECT_STREQ(e.what(), "Ошибка инициализации порта COM7");
+    EXPECT_EQ(e.Cause().kind, PortErrorKind::kBusy);
+    EXPECT_EQ(e.Cause().devicePath, pty.Path());
   }
 }
 
@@ -379,8 +448,12 @@ TEST_F(LinkOnPseudoTerminal, APortThatDoesNotExistRaisesTheOpenMessage) {
   try {
     OpenPort(ui);
     FAIL() << "no error raised";
-  } catch (const EInOutError& e) {
+  } catch (const EPortError& e) {
     EXPECT_STREQ(e.what(), "Ошибка инициализации порта COM8");
+    EXPECT_EQ(e.Cause().kind, PortErrorKind::kNotFound);
+    EXPECT_EQ(e.Cause().devicePath, dir.File("none"));
+    EXPECT_EQ(e.Cause().systemText, std::strerror(ENOENT));
+    EXPECT_EQ(e.Cause(), LastPortError());
   }
   EXPECT_EQ(DeviceSettings.SerialBaudRate, "CBR_2400");
   EXPECT_TRUE(ui.timerSwitches.empty());
@@ -395,13 +468,17 @@ TEST_F(LinkOnPseudoTerminal, AVanishedPortGivesTheLinksMessages) {
   try {
     WritePort(1);
     FAIL() << "no error raised";
-  } catch (const EInOutError& e) {
+  } catch (const EPortError& e) {
     EXPECT_STREQ(e.what(), "Ошибка записи в порт COM7");
+    EXPECT_EQ(e.Cause().kind, PortErrorKind::kHungUp);
+    EXPECT_EQ(e.Cause().devicePath, pty.Path());
   }
   std::uint32_t got = 0;
   EXPECT_FALSE(ReadPort(RxBuffer, 18, got));
+  EXPECT_EQ(LastPortError().kind, PortErrorKind::kHungUp);
   EXPECT_EQ(ReadErrorMessage(), "Ошибка чтения из порта COM7");
   EXPECT_FALSE(QueryLineStatus());
+  EXPECT_EQ(LastPortError().kind, PortErrorKind::kHungUp);
   EXPECT_EQ(BytesWaiting, 0u);
   EXPECT_LT(MillisSince(start), 1000);
   ClosePort();

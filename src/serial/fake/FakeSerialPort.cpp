@@ -1,6 +1,10 @@
 #include "serial/fake/FakeSerialPort.h"
 
 #include <algorithm>
+#include <chrono>
+#include <stdexcept>
+
+#include "serial/ReadDeadline.h"
 
 namespace trevalo {
 
@@ -28,39 +32,54 @@ std::uint32_t FakeLine::TakeErrors() {
   return errors;
 }
 
-// A synchronous read by the time-out rules, on the virtual clock.
+// A synchronous read by the time-out rules, on the virtual clock: the clock jumps to the next
+// scheduled arrival while the deadline allows it, else to the deadline.
 bool FakeLine::ReadSome(std::uint8_t* dest, std::uint32_t n, std::uint32_t& got) {
   got = 0;
   if (n == 0) return true;
-  const std::uint64_t start = now_;
-  const std::uint64_t totalDeadline =
-      start + std::uint64_t{timeouts.ReadTotalTimeoutMultiplier} * n +
-      timeouts.ReadTotalTimeoutConstant;
-  std::uint64_t lastByte = start;
+  ReadDeadline deadline(timeouts, n, [this] { return std::chrono::milliseconds(now_); });
   for (;;) {
+    std::uint32_t moved = 0;
     while (got < n && !input_.empty()) {
       dest[got++] = input_.front();
       input_.pop_front();
-      lastByte = now_;
+      ++moved;
     }
+    if (moved > 0) deadline.BytesTaken();
     if (got == n) return true;
-    std::uint64_t deadline = totalDeadline;
-    if (got > 0 && timeouts.ReadIntervalTimeout > 0) {
-      deadline = std::min(deadline, lastByte + timeouts.ReadIntervalTimeout);
-    }
-    if (!scheduled_.empty() && scheduled_.begin()->first <= deadline) {
+    const auto left = deadline.Left();
+    const bool nextInTime =
+        !scheduled_.empty() &&
+        (!left || std::chrono::milliseconds(scheduled_.begin()->first - now_) <= *left);
+    if (nextInTime) {
       now_ = std::max(now_, scheduled_.begin()->first);
       Deliver();
       continue;
     }
-    now_ = std::max(now_, deadline);
+    if (!left) throw std::logic_error("fake line: the read would wait for ever");
+    if (*left > std::chrono::nanoseconds::zero()) {
+      now_ +=
+          static_cast<std::uint64_t>(std::chrono::ceil<std::chrono::milliseconds>(*left).count());
+    }
     return true;
   }
 }
 
+bool FakeSerialPort::FailScripted() {
+  PortError cause = line_->failure;
+  if (cause.devicePath.empty()) cause.devicePath = path_;
+  return Fail(std::move(cause));
+}
+
+bool FakeSerialPort::FailNotOpen() {
+  return Fail({PortErrorKind::kOther, "the port is not open", path_, 0});
+}
+
 bool FakeSerialPort::Open(const std::string& devicePath) {
   line_->calls.push_back("Open " + devicePath);
-  if (line_->failOpen) return false;
+  path_ = devicePath;
+  if (line_->failOpen) return FailScripted();
+  ClearError();
   line_->openedPath = devicePath;
   line_->opens++;
   line_->open = true;
@@ -76,21 +95,21 @@ void FakeSerialPort::Close() {
 
 bool FakeSerialPort::SetCommState(const LineConfig& config) {
   line_->calls.push_back("SetCommState");
-  if (!open_) return false;
+  if (!open_) return FailNotOpen();
   line_->config = config;
   return true;
 }
 
 bool FakeSerialPort::SetCommTimeouts(const PortTimeouts& timeouts) {
   line_->calls.push_back("SetCommTimeouts");
-  if (!open_) return false;
+  if (!open_) return FailNotOpen();
   line_->timeouts = timeouts;
   return true;
 }
 
 bool FakeSerialPort::Purge(bool receive, bool transmit) {
   line_->calls.push_back(std::string("Purge") + (receive ? " rx" : "") + (transmit ? " tx" : ""));
-  if (!open_) return false;
+  if (!open_) return FailNotOpen();
   if (receive) {
     line_->ClearInput();
     line_->receivePurges++;
@@ -100,11 +119,12 @@ bool FakeSerialPort::Purge(bool receive, bool transmit) {
 
 bool FakeSerialPort::SetupComm(std::uint32_t inQueue, std::uint32_t outQueue) {
   line_->calls.push_back("SetupComm " + std::to_string(inQueue) + " " + std::to_string(outQueue));
-  return open_;
+  return open_ || FailNotOpen();
 }
 
 bool FakeSerialPort::ClearCommError(std::uint32_t& errors, std::uint32_t& inQueue) {
-  if (!open_ || line_->failQuery) return false;
+  if (!open_) return FailNotOpen();
+  if (line_->failQuery) return FailScripted();
   errors = line_->TakeErrors();
   inQueue = static_cast<std::uint32_t>(line_->Available());
   return true;
@@ -112,13 +132,15 @@ bool FakeSerialPort::ClearCommError(std::uint32_t& errors, std::uint32_t& inQueu
 
 bool FakeSerialPort::Read(std::uint8_t* dest, std::uint32_t n, std::uint32_t& got) {
   got = 0;
-  if (!open_ || line_->failRead) return false;
+  if (!open_) return FailNotOpen();
+  if (line_->failRead) return FailScripted();
   return line_->ReadSome(dest, n, got);
 }
 
 bool FakeSerialPort::Write(const std::uint8_t* src, std::uint32_t n, std::uint32_t& written) {
   written = 0;
-  if (!open_ || line_->failWrite) return false;
+  if (!open_) return FailNotOpen();
+  if (line_->failWrite) return FailScripted();
   const std::string bytes(reinterpret_cast<const char*>(src), n);
   line_->written += bytes;
   written = n;
@@ -139,6 +161,8 @@ std::shared_ptr<FakeLine> InstallFakeSerial() {
   return line;
 }
 
-void UninstallFakeSerial() { SetSerialPortFactory({}); }
+void UninstallFakeSerial() {
+  SetSerialPortFactory({});
+}
 
 }  // namespace trevalo

@@ -27,13 +27,15 @@ class FakeLine {
   bool failOpen = false;
   bool failRead = false;
   bool failWrite = false;
-  bool failQuery = false;
+  bool failQuery = false;  // ClearCommError
+  // The cause the failing calls above report; an empty devicePath reads as the opened path.
+  PortError failure{PortErrorKind::kOther, "scripted failure", "", 0};
   // Called after each write with the bytes written, e.g. to answer a command.
   std::function<void(FakeLine&, const std::string& written)> onWrite;
 
   // Observations.
-  std::string written;               // every byte written, in order
-  std::vector<std::string> calls;    // "Open //./COM3", "SetCommState", "Purge rx tx", ...
+  std::string written;             // every byte written, in order
+  std::vector<std::string> calls;  // "Open //./COM3", "SetCommState", "Purge rx tx", ...
   std::string openedPath;
   LineConfig config;
   PortTimeouts timeouts;
@@ -42,7 +44,8 @@ class FakeLine {
   bool open = false;
   std::string Pending() const { return std::string(input_.begin(), input_.end()); }
 
-  // Used by the port.
+  // Used by the port. A read whose time-outs would wait for ever, with no more bytes
+  // scheduled, throws std::logic_error: the test has scripted a hang.
   std::uint32_t TakeErrors();
   std::size_t Available() const { return input_.size(); }
   bool ReadSome(std::uint8_t* dest, std::uint32_t n, std::uint32_t& got);
@@ -72,7 +75,11 @@ class FakeSerialPort : public SerialPort {
   std::string TakeWaiting() override;
 
  private:
+  bool FailScripted();
+  bool FailNotOpen();
+
   std::shared_ptr<FakeLine> line_;
+  std::string path_;
   bool open_ = false;
 };
 

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include <linux/serial.h>
 #endif
 
+#include "serial/ReadDeadline.h"
 #include "serial/posix/DeviceMapping.h"
 #include "serial/posix/TermiosMapping.h"
 
@@ -28,6 +30,7 @@ using Clock = std::chrono::steady_clock;
 using Nanos = std::chrono::nanoseconds;
 
 constexpr std::size_t kChunk = 512;
+constexpr const char* kEndOfFile = "end of file on the terminal";
 // Bytes a line query may take from the device ahead of the reads.
 constexpr std::size_t kQueueLimit = 64 * 1024;
 // Longest wait one time-out record can ask for (about 11.5 days); keeps the clock arithmetic
@@ -56,24 +59,50 @@ PosixSerialPort::~PosixSerialPort() {
 }
 
 bool PosixSerialPort::Open(const std::string& devicePath) {
-  return OpenDevice(MapDevicePath(devicePath));
+  const std::string device = MapDevicePath(devicePath);
+  if (device.empty()) {
+    // No port number in the path: nothing to map it to.
+    Close();
+    path_ = devicePath;
+    return FailErrno(ENOENT, PortCall::kOpen);
+  }
+  return OpenDevice(device);
+}
+
+bool PosixSerialPort::FailErrno(int error, PortCall call) {
+  return Fail({KindOfErrno(error, call), std::strerror(error), path_, error});
+}
+
+bool PosixSerialPort::FailHangUp(const char* what) {
+  return Fail({PortErrorKind::kHungUp, what, path_, 0});
+}
+
+bool PosixSerialPort::FailNotOpen() {
+  return FailErrno(EBADF, PortCall::kIo);
 }
 
 bool PosixSerialPort::OpenDevice(const std::string& path) {
   Close();
-  if (path.empty()) return false;
+  path_ = path;
+  if (path.empty()) return FailErrno(ENOENT, PortCall::kOpen);
   const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
+  if (fd < 0) return FailErrno(errno, PortCall::kOpen);
   // No sharing: the lock stops every other open of the device that takes it (root included),
   // TIOCEXCL stops the opens of other programs that do not lock, root's excepted.
-  if (!::isatty(fd) || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+  if (!::isatty(fd)) {
     ::close(fd);
-    return false;
+    return FailErrno(ENOTTY, PortCall::kOpen);
+  }
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int error = errno;
+    ::close(fd);
+    return FailErrno(error, PortCall::kOpen);
   }
   // Programs that use neither honour the lock files of serial terminals.
   if (lock_.Acquire(path) == DeviceLockFile::Result::kBusy) {
     ::close(fd);
-    return false;
+    return Fail({PortErrorKind::kBusy,
+                 "locked by a running process (" + LockFileNameFor(path) + ")", path_, 0});
   }
   ::ioctl(fd, TIOCEXCL);
   // DTR and RTS are held off; a pseudo-terminal has no modem lines and says ENOTTY.
@@ -93,6 +122,7 @@ bool PosixSerialPort::OpenDevice(const std::string& path) {
   }
   RefreshAttributes();
   counters_ = ReadCounters();
+  ClearError();
   return true;
 }
 
@@ -135,39 +165,42 @@ std::optional<LineCounters> PosixSerialPort::ReadCounters() const {
 }
 
 bool PosixSerialPort::SetCommState(const LineConfig& config) {
-  if (fd_ < 0) return false;
+  if (fd_ < 0) return FailNotOpen();
   const auto wanted = TermiosFor(config);
-  if (!wanted) return false;
-  if (::tcsetattr(fd_, TCSANOW, &*wanted) != 0) return false;
+  if (!wanted) return FailErrno(EINVAL, PortCall::kIo);
+  if (::tcsetattr(fd_, TCSANOW, &*wanted) != 0) return FailErrno(errno, PortCall::kIo);
   termios actual;
-  if (::tcgetattr(fd_, &actual) != 0) return false;
+  if (::tcgetattr(fd_, &actual) != 0) return FailErrno(errno, PortCall::kIo);
   marked_ = InputIsMarked(actual);
   parityEnabled_ = (actual.c_cflag & PARENB) != 0;
   // tcsetattr succeeds when any part took; only the read-back tells whether all of it did.
-  return SameLineSettings(*wanted, actual);
+  if (!SameLineSettings(*wanted, actual)) {
+    return Fail({PortErrorKind::kOther, "the device refused part of the line settings", path_, 0});
+  }
+  return true;
 }
 
 bool PosixSerialPort::SetCommTimeouts(const PortTimeouts& timeouts) {
-  if (fd_ < 0) return false;
+  if (fd_ < 0) return FailNotOpen();
   timeouts_ = timeouts;
   return true;
 }
 
 bool PosixSerialPort::Purge(bool receive, bool transmit) {
-  if (fd_ < 0) return false;
-  bool ok = true;
+  if (fd_ < 0) return FailNotOpen();
+  int error = 0;
   if (receive) {
-    ok = ::tcflush(fd_, TCIFLUSH) == 0;
+    if (::tcflush(fd_, TCIFLUSH) != 0) error = errno;
     queue_.clear();
     marks_.DropPartial();
   }
-  if (transmit) ok = ::tcflush(fd_, TCOFLUSH) == 0 && ok;
-  return ok;
+  if (transmit && ::tcflush(fd_, TCOFLUSH) != 0) error = errno;
+  return error == 0 || FailErrno(error, PortCall::kIo);
 }
 
 // The kernel sizes its own queues.
 bool PosixSerialPort::SetupComm(std::uint32_t, std::uint32_t) {
-  return fd_ >= 0;
+  return fd_ >= 0 || FailNotOpen();
 }
 
 PosixSerialPort::Intake PosixSerialPort::TakeIn() {
@@ -186,25 +219,28 @@ PosixSerialPort::Intake PosixSerialPort::TakeIn() {
     return Intake::kBytes;
   }
   if (k < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return Intake::kNone;
-  // End of file on a terminal in raw mode, or EIO: the device hung up.
-  return Intake::kHangUp;
+  // End of file on a terminal in raw mode: the device hung up; EIO and the like say the same.
+  intakeError_ =
+      k == 0 ? PortError{PortErrorKind::kHungUp, kEndOfFile, path_, 0}
+             : PortError{KindOfErrno(errno, PortCall::kIo), std::strerror(errno), path_, errno};
+  return Intake::kFailed;
 }
 
 bool PosixSerialPort::Drain() {
   while (queue_.size() < kQueueLimit) {
     const Intake intake = TakeIn();
     if (intake == Intake::kNone) return true;
-    if (intake == Intake::kHangUp) return false;
+    if (intake == Intake::kFailed) return false;
   }
   return true;
 }
 
 bool PosixSerialPort::ClearCommError(std::uint32_t& errors, std::uint32_t& inQueue) {
-  if (fd_ < 0) return false;
+  if (fd_ < 0) return FailNotOpen();
   // Taking the waiting input now gives the count of data bytes with the marks already
   // stripped, and raises the flags of bad bytes before they are read, as the driver does.
-  const bool alive = Drain();
-  if (!alive && queue_.empty()) return false;
+  // Bytes taken before a hang-up are still reported; the next call fails.
+  if (!Drain() && queue_.empty()) return Fail(intakeError_);
   const auto now = ReadCounters();
   errors = LineErrorFlags(marks_.TakeMarks(), parityEnabled_, counters_, now);
   counters_ = now;
@@ -221,19 +257,19 @@ std::string PosixSerialPort::TakeWaiting() {
   return bytes;
 }
 
+// What poll() reports of a device that went away.
+bool PosixSerialPort::FailPollEvents(short revents) {
+  if (revents & POLLNVAL) return FailHangUp("POLLNVAL");
+  if (revents & POLLERR) return FailHangUp("POLLERR");
+  return FailHangUp("POLLHUP");
+}
+
 bool PosixSerialPort::Read(std::uint8_t* dest, std::uint32_t n, std::uint32_t& got) {
   got = 0;
-  if (fd_ < 0) return false;
+  if (fd_ < 0) return FailNotOpen();
   if (n == 0) return true;
 
-  const auto start = Clock::now();
-  const bool totalUsed =
-      timeouts_.ReadTotalTimeoutMultiplier != 0 || timeouts_.ReadTotalTimeoutConstant != 0;
-  const auto totalEnd = After(start, std::uint64_t{timeouts_.ReadTotalTimeoutMultiplier} * n +
-                                         timeouts_.ReadTotalTimeoutConstant);
-  const std::uint32_t interval = timeouts_.ReadIntervalTimeout;
-  Clock::time_point lastByte{};
-
+  ReadDeadline deadline(timeouts_, n, [] { return Clock::now().time_since_epoch(); });
   auto takeQueued = [&] {
     std::uint32_t moved = 0;
     while (got < n && !queue_.empty()) {
@@ -241,46 +277,40 @@ bool PosixSerialPort::Read(std::uint8_t* dest, std::uint32_t n, std::uint32_t& g
       queue_.pop_front();
       ++moved;
     }
-    if (moved > 0) lastByte = Clock::now();
+    if (moved > 0) deadline.BytesTaken();
   };
 
   takeQueued();
   for (;;) {
     if (got == n) return true;
-    const auto now = Clock::now();
-    std::optional<Nanos> wait;
-    if (totalUsed) {
-      const Nanos left = totalEnd - now;
-      if (left <= Nanos::zero()) return true;
-      wait = left;
-    }
-    // The interval runs from the last byte, only once one has come, and ends when more than
-    // ReadIntervalTimeout ms have passed.
-    if (interval != 0 && got > 0) {
-      const Nanos left = After(lastByte, interval) - now;
-      if (left < Nanos::zero()) return true;
-      wait = wait ? std::min(*wait, left) : left;
-    }
-
+    // Once the time is up, one look without waiting takes what the device holds by now.
+    const std::optional<Nanos> left = deadline.Left();
+    const bool expired = left && *left <= Nanos::zero();
     pollfd p{fd_, POLLIN, 0};
-    const int rc = ::poll(&p, 1, wait ? PollMillis(*wait) : -1);
+    const int rc = ::poll(&p, 1, !left ? -1 : expired ? 0 : PollMillis(*left));
     if (rc < 0) {
       if (errno == EINTR) continue;
-      return false;
+      return FailErrno(errno, PortCall::kIo);
     }
-    if (rc == 0) continue;
+    if (rc == 0) {
+      if (expired) return true;
+      continue;
+    }
     if (p.revents & POLLIN) {
-      if (TakeIn() == Intake::kHangUp) return false;
+      const Intake intake = TakeIn();
+      if (intake == Intake::kFailed) return Fail(intakeError_);
       takeQueued();
+      // Bytes that came just as the time ran out are kept; the read still ends.
+      if (expired && intake == Intake::kNone) return true;
     } else if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) {
-      return false;
+      return FailPollEvents(p.revents);
     }
   }
 }
 
 bool PosixSerialPort::Write(const std::uint8_t* src, std::uint32_t n, std::uint32_t& written) {
   written = 0;
-  if (fd_ < 0) return false;
+  if (fd_ < 0) return FailNotOpen();
   const auto start = Clock::now();
   const bool totalUsed =
       timeouts_.WriteTotalTimeoutMultiplier != 0 || timeouts_.WriteTotalTimeoutConstant != 0;
@@ -293,7 +323,7 @@ bool PosixSerialPort::Write(const std::uint8_t* src, std::uint32_t n, std::uint3
       continue;
     }
     if (k < 0 && errno == EINTR) continue;
-    if (k < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return false;
+    if (k < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return FailErrno(errno, PortCall::kIo);
 
     // The output queue is full: wait for room until the write time-out. Running out of time
     // is no failure; the caller sees the short count.
@@ -305,9 +335,9 @@ bool PosixSerialPort::Write(const std::uint8_t* src, std::uint32_t n, std::uint3
     }
     pollfd p{fd_, POLLOUT, 0};
     const int rc = ::poll(&p, 1, wait ? PollMillis(*wait) : -1);
-    if (rc < 0 && errno != EINTR) return false;
+    if (rc < 0 && errno != EINTR) return FailErrno(errno, PortCall::kIo);
     if (rc > 0 && !(p.revents & POLLOUT) && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) {
-      return false;
+      return FailPollEvents(p.revents);
     }
   }
   return true;

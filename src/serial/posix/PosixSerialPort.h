@@ -37,16 +37,23 @@ class PosixSerialPort : public SerialPort {
   int Descriptor() const { return fd_; }
 
  private:
-  enum class Intake { kBytes, kNone, kHangUp };
-  // One non-blocking read from the device, decoded into queue_.
+  enum class Intake { kBytes, kNone, kFailed };
+  // One non-blocking read from the device, decoded into queue_; a failure's cause goes to
+  // intakeError_.
   Intake TakeIn();
-  // Everything the device holds now, into queue_; false when the device hung up.
+  // Everything the device holds now, into queue_; false when the device failed.
   bool Drain();
   void RefreshAttributes();
   std::optional<LineCounters> ReadCounters() const;
+  // Record the cause of a failing call and return false.
+  bool FailErrno(int error, PortCall call);
+  bool FailHangUp(const char* what);
+  bool FailNotOpen();
+  bool FailPollEvents(short revents);
 
   int fd_ = -1;
   DeviceLockFile lock_;
+  std::string path_;
   PortTimeouts timeouts_;
   bool marked_ = false;
   bool parityEnabled_ = false;
@@ -54,6 +61,7 @@ class PosixSerialPort : public SerialPort {
   // Received bytes already taken from the device and decoded, not yet read.
   std::deque<std::uint8_t> queue_;
   std::optional<LineCounters> counters_;
+  PortError intakeError_;
 };
 
 }  // namespace trevalo

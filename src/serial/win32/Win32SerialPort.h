@@ -25,6 +25,9 @@ namespace trevalo {
 DCB MakeDcb(const LineConfig& config);
 COMMTIMEOUTS MakeCommTimeouts(const PortTimeouts& timeouts);
 
+// The system's text for a Win32 error code, in UTF-8, without the trailing line end.
+std::string SystemErrorText(DWORD code);
+
 class Win32SerialPort : public SerialPort {
  public:
   Win32SerialPort() = default;
@@ -47,7 +50,11 @@ class Win32SerialPort : public SerialPort {
   HANDLE Handle() const { return handle_; }
 
  private:
+  // Records GetLastError's cause for the failing call and returns false.
+  bool FailLastError(PortCall call);
+
   HANDLE handle_ = INVALID_HANDLE_VALUE;
+  std::string path_;
 };
 
 }  // namespace trevalo
