@@ -7,7 +7,6 @@
 
 #include <sys/stat.h>
 
-#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -28,7 +27,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-// Time-out bounds: a read never ends before its bound, and ends within this much after it
+// The port's own rules of reading, writing, purging and counting are in the port contract
+// (PortContract.h), run on a pseudo-terminal too; here is what is the POSIX backend's alone.
+
+// Time-out bounds: a write never ends before its bound, and ends within this much after it
 // (the machine may be busy with other builds; the sanitizers slow everything down).
 constexpr milliseconds kLate{400};
 
@@ -44,38 +46,10 @@ class PosixPortTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(port.OpenDevice(pty.Path())) << pty.Path(); }
 
-  // Waits until the port reports count bytes waiting (the pty hands bytes over asynchronously).
-  std::uint32_t WaitForWaiting(std::uint32_t count) {
-    std::uint32_t errors = 0, waiting = 0;
-    const auto end = Clock::now() + milliseconds(2000);
-    while (Clock::now() < end) {
-      if (!port.ClearCommError(errors, waiting)) return 0;
-      EXPECT_EQ(errors, 0u);
-      if (waiting >= count) break;
-      std::this_thread::sleep_for(milliseconds(2));
-    }
-    return waiting;
-  }
-
   test::PseudoTerminal pty;
   PosixSerialPort port;
   std::uint8_t buffer[1024] = {};
 };
-
-TEST_F(PosixPortTest, WritePutsTheBytesOnTheLineUnchanged) {
-  ASSERT_TRUE(port.SetCommState({9600, 8, 0, 0}));
-  ASSERT_TRUE(port.SetCommTimeouts({5, 2, 100, 2, 100}));
-  const std::string bytes(
-      "\x00\x00\x02"
-      "123456\r\n\xFF\x11\x13\x03",
-      16);
-  std::uint32_t written = 0;
-  ASSERT_TRUE(port.Write(reinterpret_cast<const std::uint8_t*>(bytes.data()),
-                         static_cast<std::uint32_t>(bytes.size()), written));
-  EXPECT_EQ(written, bytes.size());
-  EXPECT_EQ(pty.Receive(bytes.size()), bytes);
-  EXPECT_EQ(pty.Receive(1, milliseconds(50)), "") << "nothing added";
-}
 
 TEST_F(PosixPortTest, AWriteTheLineCannotTakeEndsOnTheWriteTimeout) {
   // Nobody reads the other end: the device's queues fill and the write waits for room only
@@ -90,147 +64,6 @@ TEST_F(PosixPortTest, AWriteTheLineCannotTakeEndsOnTheWriteTimeout) {
   EXPECT_LT(written, lots.size());
   EXPECT_GE(elapsed, milliseconds(150));
   EXPECT_LE(elapsed, milliseconds(150) + kLate);
-}
-
-TEST_F(PosixPortTest, EveryByteValueArrivesAsSent) {
-  ASSERT_TRUE(port.SetCommState({9600, 8, 0, 0}));
-  ASSERT_TRUE(port.SetCommTimeouts({1000, 0, 5000, 0, 0}));
-  std::string all;
-  for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
-  all += "\xFF\xFF";  // a doubled 0xFF from the scale stays two bytes
-  pty.Send(all);
-  std::uint32_t got = 0;
-  ASSERT_TRUE(port.Read(buffer, static_cast<std::uint32_t>(all.size()), got));
-  EXPECT_EQ(AsString(buffer, got), all);
-}
-
-TEST_F(PosixPortTest, ReadThatGetsAllItsBytesEndsAtOnce) {
-  ASSERT_TRUE(port.SetCommTimeouts({10, 4, 150, 4, 250}));
-  pty.Send("000123000456000789");
-  WaitForWaiting(18);
-  const auto start = Clock::now();
-  std::uint32_t got = 0;
-  ASSERT_TRUE(port.Read(buffer, 18, got));
-  EXPECT_EQ(got, 18u);
-  EXPECT_EQ(AsString(buffer, got), "000123000456000789");
-  EXPECT_LT(MillisSince(start), 222) << "ended before the total time-out";
-
-  // Bytes that come in pieces, each within the interval, are all collected.
-  ASSERT_TRUE(port.SetCommTimeouts({1000, 0, 5000, 0, 0}));
-  std::thread scale([this] {
-    for (const char* piece : {"AB", "CD", "EF"}) {
-      std::this_thread::sleep_for(milliseconds(15));
-      pty.Send(piece);
-    }
-  });
-  const bool ok = port.Read(buffer, 6, got);
-  scale.join();
-  EXPECT_TRUE(ok);
-  EXPECT_EQ(AsString(buffer, got), "ABCDEF");
-}
-
-TEST_F(PosixPortTest, ReadEndsOnTheIntervalAfterTheLastByte) {
-  const std::uint32_t interval = 40;
-  ASSERT_TRUE(port.SetCommTimeouts({interval, 0, 5000, 0, 0}));
-  Clock::time_point sent;
-  const auto start = Clock::now();
-  std::thread scale([&] {
-    // Later than the interval after the read began: the interval only runs once bytes came.
-    std::this_thread::sleep_for(milliseconds(120));
-    sent = Clock::now();
-    pty.Send("12345");
-  });
-  std::uint32_t got = 0;
-  const bool ok = port.Read(buffer, 18, got);
-  const auto end = Clock::now();
-  scale.join();
-  EXPECT_TRUE(ok);
-  EXPECT_EQ(AsString(buffer, got), "12345");
-  EXPECT_GE(end - sent, milliseconds(interval));
-  EXPECT_LE(end - sent, milliseconds(interval) + kLate);
-  EXPECT_GE(end - start, milliseconds(120 + interval));
-}
-
-TEST_F(PosixPortTest, ReadEndsOnTheTotalTimeout) {
-  // Nothing comes: 4 x 18 + 150 = 222 ms, the interval never starts.
-  ASSERT_TRUE(port.SetCommTimeouts({10, 4, 150, 4, 250}));
-  auto start = Clock::now();
-  std::uint32_t got = 99;
-  ASSERT_TRUE(port.Read(buffer, 18, got));
-  auto elapsed = Clock::now() - start;
-  EXPECT_EQ(got, 0u);
-  EXPECT_GE(elapsed, milliseconds(222));
-  EXPECT_LE(elapsed, milliseconds(222) + kLate);
-
-  // Bytes keep coming, closer together than the interval: 2 x 40 + 100 = 180 ms.
-  ASSERT_TRUE(port.SetCommTimeouts({1000, 2, 100, 0, 0}));
-  std::atomic<bool> stop{false};
-  std::thread scale([&] {
-    while (!stop) {
-      pty.Send("x");
-      std::this_thread::sleep_for(milliseconds(10));
-    }
-  });
-  start = Clock::now();
-  const bool ok = port.Read(buffer, 40, got);
-  elapsed = Clock::now() - start;
-  stop = true;
-  scale.join();
-  EXPECT_TRUE(ok);
-  EXPECT_GT(got, 0u);
-  EXPECT_LT(got, 40u);
-  EXPECT_EQ(AsString(buffer, got), std::string(got, 'x'));
-  EXPECT_GE(elapsed, milliseconds(180));
-  EXPECT_LE(elapsed, milliseconds(180) + kLate);
-}
-
-TEST_F(PosixPortTest, BytesWaitingCountsDataBytes) {
-  ASSERT_TRUE(port.SetCommTimeouts({10, 4, 150, 4, 250}));
-  std::uint32_t errors = 1, waiting = 1;
-  ASSERT_TRUE(port.ClearCommError(errors, waiting));
-  EXPECT_EQ(errors, 0u);
-  EXPECT_EQ(waiting, 0u);
-
-  // The line discipline doubles the 0xFF; the count is of the bytes a read gets.
-  pty.Send(
-      "\x02"
-      "AB\xFF"
-      "CD\r");
-  EXPECT_EQ(WaitForWaiting(7), 7u);
-  std::uint32_t got = 0;
-  ASSERT_TRUE(port.Read(buffer, 3, got));
-  EXPECT_EQ(AsString(buffer, got),
-            "\x02"
-            "AB");
-  ASSERT_TRUE(port.ClearCommError(errors, waiting));
-  EXPECT_EQ(waiting, 4u);
-  ASSERT_TRUE(port.Read(buffer, 4, got));
-  EXPECT_EQ(AsString(buffer, got),
-            "\xFF"
-            "CD\r");
-  ASSERT_TRUE(port.ClearCommError(errors, waiting));
-  EXPECT_EQ(waiting, 0u);
-  EXPECT_EQ(errors, 0u) << "a pseudo-terminal reports no line errors";
-}
-
-TEST_F(PosixPortTest, PurgeDiscardsTheInputReceivedSoFar) {
-  ASSERT_TRUE(port.SetCommTimeouts({100, 0, 2000, 0, 0}));
-  pty.Send("old reply");
-  ASSERT_EQ(WaitForWaiting(9), 9u);
-  // Part of it already read, part still waiting in the device.
-  std::uint32_t got = 0;
-  ASSERT_TRUE(port.Read(buffer, 2, got));
-  pty.Send("\xFF");
-  WaitForWaiting(8);
-  ASSERT_TRUE(port.Purge(true, false));
-
-  std::uint32_t errors = 0, waiting = 99;
-  ASSERT_TRUE(port.ClearCommError(errors, waiting));
-  EXPECT_EQ(waiting, 0u);
-  pty.Send("new");
-  ASSERT_TRUE(port.Read(buffer, 18, got));
-  EXPECT_EQ(AsString(buffer, got), "new");
-  EXPECT_TRUE(port.Purge(true, true));
 }
 
 TEST_F(PosixPortTest, TheLineTakesRawSettingsWithDtrAndRtsIrrelevant) {
@@ -340,38 +173,6 @@ TEST_F(PosixPortTest, ADeviceTheUserMayNotOpenSaysNoPermission) {
     GTEST_SKIP() << "the tests run as the device's owner, whom mode 0600 lets in";
   }
   EXPECT_EQ(WEXITSTATUS(status), 0) << "the open failed for another cause";
-}
-
-TEST_F(PosixPortTest, AVanishedPortFailsReadsAndWritesAtOnce) {
-  ASSERT_TRUE(port.SetCommTimeouts({1000, 100, 5000, 100, 5000}));
-  pty.Send("AB");
-  ASSERT_EQ(WaitForWaiting(2), 2u);
-  pty.HangUp();
-
-  // What came before the hang-up can still be read.
-  std::uint32_t got = 0;
-  ASSERT_TRUE(port.Read(buffer, 2, got));
-  EXPECT_EQ(AsString(buffer, got), "AB");
-
-  // Every failing call says the device hung up, and names it.
-  auto expectHungUp = [this] {
-    EXPECT_EQ(port.LastError().kind, PortErrorKind::kHungUp)
-        << PortErrorKindName(port.LastError().kind) << ": " << port.LastError().systemText;
-    EXPECT_EQ(port.LastError().devicePath, pty.Path());
-    EXPECT_FALSE(port.LastError().systemText.empty());
-  };
-  auto start = Clock::now();
-  EXPECT_FALSE(port.Read(buffer, 18, got));
-  EXPECT_LT(MillisSince(start), 1000);
-  expectHungUp();
-  start = Clock::now();
-  std::uint32_t written = 0;
-  EXPECT_FALSE(port.Write(buffer, 3, written));
-  EXPECT_LT(MillisSince(start), 1000);
-  expectHungUp();
-  std::uint32_t errors = 0, waiting = 0;
-  EXPECT_FALSE(port.ClearCommError(errors, waiting));
-  expectHungUp();
 }
 
 // The link on the real backend, the port found through the Ports section.

@@ -71,6 +71,13 @@ bool FakeSerialPort::FailScripted() {
   return Fail(std::move(cause));
 }
 
+bool FakeSerialPort::FailHungUp(PortCall call) {
+  if (call == PortCall::kOpen) {
+    return Fail({PortErrorKind::kNotFound, "the device is gone", path_, 0});
+  }
+  return Fail({PortErrorKind::kHungUp, "the line was hung up", path_, 0});
+}
+
 bool FakeSerialPort::FailNotOpen() {
   return Fail({PortErrorKind::kOther, "the port is not open", path_, 0});
 }
@@ -79,6 +86,7 @@ bool FakeSerialPort::Open(const std::string& devicePath) {
   line_->calls.push_back("Open " + devicePath);
   path_ = devicePath;
   if (line_->failOpen) return FailScripted();
+  if (line_->hungUp) return FailHungUp(PortCall::kOpen);
   ClearError();
   line_->openedPath = devicePath;
   line_->opens++;
@@ -125,6 +133,7 @@ bool FakeSerialPort::SetupComm(std::uint32_t inQueue, std::uint32_t outQueue) {
 bool FakeSerialPort::ClearCommError(std::uint32_t& errors, std::uint32_t& inQueue) {
   if (!open_) return FailNotOpen();
   if (line_->failQuery) return FailScripted();
+  if (line_->hungUp && line_->Available() == 0) return FailHungUp(PortCall::kIo);
   errors = line_->TakeErrors();
   inQueue = static_cast<std::uint32_t>(line_->Available());
   return true;
@@ -134,6 +143,12 @@ bool FakeSerialPort::Read(std::uint8_t* dest, std::uint32_t n, std::uint32_t& go
   got = 0;
   if (!open_) return FailNotOpen();
   if (line_->failRead) return FailScripted();
+  if (line_->hungUp) {
+    // What came before the hang-up, and no wait for more.
+    const auto queued = static_cast<std::uint32_t>(std::min<std::size_t>(n, line_->Available()));
+    line_->ReadSome(dest, queued, got);
+    return got == n || FailHungUp(PortCall::kIo);
+  }
   return line_->ReadSome(dest, n, got);
 }
 
@@ -141,6 +156,7 @@ bool FakeSerialPort::Write(const std::uint8_t* src, std::uint32_t n, std::uint32
   written = 0;
   if (!open_) return FailNotOpen();
   if (line_->failWrite) return FailScripted();
+  if (line_->hungUp) return FailHungUp(PortCall::kIo);
   const std::string bytes(reinterpret_cast<const char*>(src), n);
   line_->written += bytes;
   written = n;

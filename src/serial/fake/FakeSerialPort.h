@@ -23,6 +23,11 @@ class FakeLine {
   void Advance(std::uint64_t ms);  // moves the virtual clock forward
   std::uint64_t Now() const { return now_; }
   void FlagErrors(std::uint32_t mask) { pendingErrors_ |= mask; }
+  // The device goes away, as a pulled USB adapter: bytes already received can still be read,
+  // then reads, writes and line queries fail as hung up, and opens as not found, until the
+  // test sets hungUp back to false.
+  void HangUp() { hungUp = true; }
+  bool hungUp = false;
 
   bool failOpen = false;
   bool failRead = false;
@@ -76,6 +81,7 @@ class FakeSerialPort : public SerialPort {
 
  private:
   bool FailScripted();
+  bool FailHungUp(PortCall call);
   bool FailNotOpen();
 
   std::shared_ptr<FakeLine> line_;
