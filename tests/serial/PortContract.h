@@ -62,6 +62,10 @@ class PortContract : public ::testing::Test {
     EXPECT_EQ(errors, 0u);
     return waiting;
   }
+  // Where a bound counts from a piece the peer's thread sends after a sleep: that thread may
+  // wake a little early by the system timer's granularity (seen under Wine).
+  static constexpr long long kPeerSlackMs = 5;
+
   long long MillisSince(std::chrono::nanoseconds start) {
     return std::chrono::duration_cast<milliseconds>(backend->Now() - start).count();
   }
@@ -111,7 +115,7 @@ TYPED_TEST_P(PortContract, ReadThatGetsAllItsBytesEndsAtOnce) {
   this->backend->PeerSendsLater(
       {{milliseconds(15), "AB"}, {milliseconds(30), "CD"}, {milliseconds(45), "EF"}});
   EXPECT_EQ(this->Read(6, {1000, 0, 5000, 0, 0}), "ABCDEF");
-  EXPECT_GE(this->MillisSince(start), 45);
+  EXPECT_GE(this->MillisSince(start), 45 - TestFixture::kPeerSlackMs);
 }
 
 TYPED_TEST_P(PortContract, ReadEndsOnTheIntervalAfterTheLastByte) {
@@ -119,7 +123,7 @@ TYPED_TEST_P(PortContract, ReadEndsOnTheIntervalAfterTheLastByte) {
   const auto start = this->backend->Now();
   this->backend->PeerSendsLater({{milliseconds(120), "12345"}});
   EXPECT_EQ(this->Read(18, {40, 0, 5000, 0, 0}), "12345");
-  EXPECT_GE(this->MillisSince(start), 120 + 40);
+  EXPECT_GE(this->MillisSince(start), 120 + 40 - TestFixture::kPeerSlackMs);
   this->ExpectEndedAt(this->backend->LastSent(), 40);
 }
 
@@ -146,7 +150,7 @@ TYPED_TEST_P(PortContract, AllZeroTimeoutsWaitForEveryByte) {
   const auto start = this->backend->Now();
   this->backend->PeerSendsLater({{milliseconds(100), "AB"}, {milliseconds(300), "C"}});
   EXPECT_EQ(this->Read(3, {0, 0, 0, 0, 0}), "ABC");
-  EXPECT_GE(this->MillisSince(start), 300);
+  EXPECT_GE(this->MillisSince(start), 300 - TestFixture::kPeerSlackMs);
 }
 
 // An interval alone: no bound until the first byte, then the interval ends the read.
@@ -154,7 +158,7 @@ TYPED_TEST_P(PortContract, IntervalAloneWaitsForTheFirstByte) {
   const auto start = this->backend->Now();
   this->backend->PeerSendsLater({{milliseconds(250), "AB"}});
   EXPECT_EQ(this->Read(18, {30, 0, 0, 0, 0}), "AB");
-  EXPECT_GE(this->MillisSince(start), 250 + 30);
+  EXPECT_GE(this->MillisSince(start), 250 + 30 - TestFixture::kPeerSlackMs);
   this->ExpectEndedAt(this->backend->LastSent(), 30);
 }
 
