@@ -23,6 +23,8 @@
 
 #include "app/Clock.h"
 #include "app/ErrorBox.h"
+#include "app/devices/DeviceChoice.h"
+#include "app/monitor/LineMonitor.h"
 #include "core/Cp1251.h"
 #include "core/Models.h"
 
@@ -169,8 +171,21 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   setAutoFillBackground(true);
   resize(kClientWidth, kClientHeight);
   CreateControls();
+  AddLineTools();
   NameControls();
   ConnectHandlers();
+}
+
+// The port page's tools beyond the design: the traffic monitor (and F12) and the device list.
+void TForm1::AddLineTools() {
+  Monitor = new LineMonitor(*this, *TabSheet3);
+  Devices = new DeviceChoice(
+      *TabSheet3, [] { return DeviceSettings.SerialNum; },
+      [this](int serialNum) {
+        // As if the user had picked the port: the list shows it and the port is reopened.
+        cmbCOM->setCurrentIndex(serialNum - 1);
+        cmbCOMChange(serialNum - 1);
+      });
 }
 
 TForm1::~TForm1() {
@@ -317,6 +332,8 @@ void TForm1::NameControls() {
       {Label16, "Label16"},
       {cmbParity, "cmbParity"},
       {Timer1, "Timer1"},
+      {Monitor->button, "btnMonitor"},
+      {Devices->button, "btnChooseDevice"},
   };
   for (const auto& [control, name] : controls) control->setObjectName(QString::fromLatin1(name));
 }
@@ -340,6 +357,7 @@ void TForm1::ConnectHandlers() {
   events_.OnClick(Button4, [this] { Button4Click(); });
   events_.OnClick(Button5, [this] { Button5Click(); });
   events_.OnClick(Button2, [this] { Button2Click(); });
+  events_.OnClick(Devices->button, [this] { Devices->Choose(); });
   events_.OnTimeout(Timer1, [this] { Timer1Timer(); });
   events_.OnKeyDown(Edit2, [this](int key) { Edit2KeyDown(key); });
   events_.SetFinishClose([this] {

@@ -27,6 +27,9 @@ class QTimer;
 
 namespace trevalo {
 
+class DeviceChoice;
+class LineMonitor;
+
 // The save-file dialog of the results file. FileName changes only when the user confirms a
 // name; each opening offers the last confirmed name again.
 class TSaveDialog {
@@ -168,6 +171,10 @@ class TForm1 : public QWidget, public AppUi, public SettingsHost {
   TSaveDialog SaveDialog1;
   QTimer* Timer1 = nullptr;
 
+  // The port page's tools: the traffic monitor with the trace file, and the device list.
+  LineMonitor* Monitor = nullptr;
+  DeviceChoice* Devices = nullptr;
+
   // The design's outer size of the window and the client area inside the classic frame.
   static constexpr int kOuterWidth = 345;
   static constexpr int kOuterHeight = 516;
@@ -179,6 +186,7 @@ class TForm1 : public QWidget, public AppUi, public SettingsHost {
 
  private:
   void CreateControls();
+  void AddLineTools();
   void NameControls();
   void ConnectHandlers();
   void ReconfigurePort();

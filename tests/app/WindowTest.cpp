@@ -16,6 +16,8 @@
 #include <filesystem>
 #include "AppFixture.h"
 #include "app/Clock.h"
+#include "app/devices/DeviceChoice.h"
+#include "app/monitor/LineMonitor.h"
 
 #include "core/ReadingTime.h"
 #include "serial/Link.h"
@@ -265,6 +267,8 @@ TEST_F(WindowTest, EveryControlIsFoundByItsName) {
       {"Label16", form.Label16},
       {"cmbParity", form.cmbParity},
       {"Timer1", form.Timer1},
+      {"btnMonitor", form.Monitor->button},
+      {"btnChooseDevice", form.Devices->button},
   };
   EXPECT_EQ(form.objectName().toStdString(), "Form1");
   for (const auto& [name, control] : controls) {

@@ -1,0 +1,117 @@
+#include "app/devices/DevicePicker.h"
+
+#include <QDialogButtonBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "core/AppPaths.h"
+#include "settings/IniFile.h"
+
+namespace trevalo {
+namespace {
+
+QString PortsText(const std::vector<int>& ports) {
+  QStringList names;
+  for (int n : ports) names << QStringLiteral("COM%1").arg(n);
+  return names.join(QStringLiteral(", "));
+}
+
+}  // namespace
+
+DevicePicker::DevicePicker(int serialNum, QWidget* parent)
+    : QDialog(parent), serialNum_(serialNum) {
+  setWindowTitle(QString::fromUtf8("Выбрать устройство"));
+  resize(640, 300);
+  auto* layout = new QVBoxLayout(this);
+#ifdef _WIN32
+  const char* hint = "Порты, которые есть в системе. Выбранный станет портом программы.";
+#else
+  const char* hint = "Последовательные устройства. Выбранное будет открываться как COM%1.";
+#endif
+  auto* label =
+      new QLabel(QString::fromUtf8(hint).replace(QStringLiteral("%1"), QString::number(serialNum)));
+  label->setWordWrap(true);
+  layout->addWidget(label);
+
+  list = new QTreeWidget;
+  list->setRootIsDecorated(false);
+  list->setColumnCount(3);
+  list->setHeaderLabels(
+      {QString::fromUtf8("Устройство"), QString::fromUtf8("Описание"), QString::fromUtf8("Порт")});
+  list->header()->setStretchLastSection(false);
+  list->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+  list->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+  list->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+  layout->addWidget(list, 1);
+
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+  okButton = buttons->button(QDialogButtonBox::Ok);
+  okButton->setText(QString::fromUtf8("Выбрать"));
+  buttons->button(QDialogButtonBox::Cancel)->setText(QString::fromUtf8("Отмена"));
+  layout->addWidget(buttons);
+  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  connect(list, &QTreeWidget::itemDoubleClicked, this, &QDialog::accept);
+  connect(list, &QTreeWidget::itemSelectionChanged, this,
+          [this] { okButton->setEnabled(!ChosenPath().empty()); });
+
+  refresh_ = new QTimer(this);
+  refresh_->setInterval(kRefreshMillis);
+  connect(refresh_, &QTimer::timeout, this, [this] { Refresh(); });
+  refresh_->start();
+  Refresh();
+}
+
+void DevicePicker::Refresh() {
+  std::vector<SerialDevice> devices = ListSerialDevices();
+  const std::string settings = SettingsFilePath();
+  std::vector<std::vector<int>> ports;
+  for (const SerialDevice& device : devices) ports.push_back(PortsLeadingTo(device.path, settings));
+  const std::string chosen = ChosenPath();
+  // Rebuilt only when something changed, so that a selection or a scroll stays put.
+  bool same = devices.size() == devices_.size() && list->topLevelItemCount() == int(devices.size());
+  for (std::size_t i = 0; same && i < devices.size(); ++i) {
+    const QTreeWidgetItem* item = list->topLevelItem(static_cast<int>(i));
+    same = devices[i].path == devices_[i].path &&
+           devices[i].description == devices_[i].description &&
+           item->text(2) == PortsText(ports[i]);
+  }
+  if (same) return;
+  devices_ = std::move(devices);
+  list->clear();
+  for (std::size_t i = 0; i < devices_.size(); ++i) {
+    const SerialDevice& device = devices_[i];
+    auto* item = new QTreeWidgetItem(list);
+    item->setText(0, QString::fromStdString(device.path));
+    item->setText(1, QString::fromStdString(device.description));
+    item->setText(2, PortsText(ports[i]));
+    item->setToolTip(0, QString::fromStdString(device.path));
+    if (device.path == chosen) item->setSelected(true);
+  }
+  okButton->setEnabled(!ChosenPath().empty());
+}
+
+std::string DevicePicker::ChosenPath() const {
+  const auto selected = list->selectedItems();
+  return selected.isEmpty() ? std::string() : selected.first()->text(0).toStdString();
+}
+
+int MapPortToDevice(int serialNum, const std::string& path) {
+#ifdef _WIN32
+  (void)serialNum;
+  int n = 0;
+  for (std::size_t i = 3; i < path.size() && path[i] >= '0' && path[i] <= '9'; ++i) {
+    n = n * 10 + (path[i] - '0');
+  }
+  return n;
+#else
+  IniFile(SettingsFilePath()).WriteString("Ports", "COM" + std::to_string(serialNum), path);
+  return serialNum;
+#endif
+}
+
+}  // namespace trevalo

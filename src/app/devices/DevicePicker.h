@@ -1,0 +1,45 @@
+#pragma once
+// "Выбрать устройство": the serial devices present, what each is and which COM number leads
+// to it now; the list follows devices as they come and go. On Linux picking one maps the
+// selected port to it (Ports section) and reopens the port; on Windows it selects that port.
+#include <QDialog>
+#include <string>
+#include <vector>
+
+#include "serial/DeviceList.h"
+
+class QTreeWidget;
+class QTimer;
+class QPushButton;
+
+namespace trevalo {
+
+class DevicePicker : public QDialog {
+ public:
+  // serialNum: the port the choice is for.
+  explicit DevicePicker(int serialNum, QWidget* parent = nullptr);
+
+  // Lists the devices again, keeping the selected one selected while it is there.
+  void Refresh();
+  // The selected device's path, "" when none is selected.
+  std::string ChosenPath() const;
+  const std::vector<SerialDevice>& Devices() const { return devices_; }
+
+  QTreeWidget* list = nullptr;
+  QPushButton* okButton = nullptr;
+
+  // How often the list is looked at again while the dialog is open.
+  static constexpr int kRefreshMillis = 1000;
+
+ private:
+  int serialNum_;
+  std::vector<SerialDevice> devices_;
+  QTimer* refresh_ = nullptr;
+};
+
+// What picking path for port serialNum means: on Linux, COM<n>=<path> in section Ports of the
+// settings file (raises EIniFileException when it cannot be written); on Windows nothing to
+// write. Returns the port number to open: serialNum on Linux, the picked COM number on Windows.
+int MapPortToDevice(int serialNum, const std::string& path);
+
+}  // namespace trevalo

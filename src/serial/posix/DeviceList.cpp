@@ -1,0 +1,173 @@
+#include "serial/DeviceList.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "serial/DevicePath.h"
+#include "serial/Link.h"
+
+namespace trevalo {
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadAttribute(const fs::path& file) {
+  std::ifstream in(file);
+  std::string value;
+  if (!in || !std::getline(in, value)) return {};
+  while (!value.empty() && (value.back() == ' ' || value.back() == '\r')) value.pop_back();
+  return value;
+}
+
+bool StartsWith(const std::string& text, const char* prefix) {
+  return text.rfind(prefix, 0) == 0;
+}
+
+// The sysfs directory of a tty by its kernel name; empty when sysfs has none.
+fs::path TtyClassDir(const DeviceTree& tree, const std::string& name) {
+  std::error_code ec;
+  const fs::path dir = fs::path(tree.sys) / "class" / "tty" / name;
+  return fs::exists(dir, ec) ? dir : fs::path();
+}
+
+// A ttyS port has hardware behind it when its UART type is known (0 is "unknown": the
+// driver made the node but found no chip).
+bool HasUart(const fs::path& ttyDir) {
+  const std::string type = ReadAttribute(ttyDir / "type");
+  return !type.empty() && type != "0";
+}
+
+// "FTDI FT232R USB UART, A50285BI" from the USB device above the tty: the nearest ancestor
+// with idVendor.
+std::string UsbDescription(const fs::path& ttyDir) {
+  std::error_code ec;
+  fs::path device = fs::canonical(ttyDir / "device", ec);
+  if (ec) return {};
+  for (int up = 0; up < 6 && !device.empty() && device != device.root_path(); ++up) {
+    if (fs::exists(device / "idVendor", ec)) {
+      const std::string maker = ReadAttribute(device / "manufacturer");
+      const std::string product = ReadAttribute(device / "product");
+      const std::string serial = ReadAttribute(device / "serial");
+      std::string text = maker;
+      if (!product.empty()) text += (text.empty() ? "" : " ") + product;
+      if (text.empty()) {
+        text =
+            "USB " + ReadAttribute(device / "idVendor") + ":" + ReadAttribute(device / "idProduct");
+      }
+      if (!serial.empty()) text += ", " + serial;
+      return text;
+    }
+    device = device.parent_path();
+  }
+  return {};
+}
+
+bool IsUsbName(const std::string& name) {
+  return StartsWith(name, "ttyUSB") || StartsWith(name, "ttyACM");
+}
+
+std::string DescribeTty(const DeviceTree& tree, const std::string& name) {
+  const fs::path dir = TtyClassDir(tree, name);
+  if (dir.empty()) return {};
+  if (StartsWith(name, "ttyS")) return HasUart(dir) ? "встроенный порт" : "нет устройства";
+  if (IsUsbName(name)) {
+    const std::string usb = UsbDescription(dir);
+    return usb.empty() ? "USB" : usb;
+  }
+  return {};
+}
+
+// Numbers within names compare as numbers: ttyUSB2 before ttyUSB10.
+bool NaturalLess(const std::string& a, const std::string& b) {
+  std::size_t i = 0, j = 0;
+  while (i < a.size() && j < b.size()) {
+    const bool da = std::isdigit(static_cast<unsigned char>(a[i])) != 0;
+    const bool db = std::isdigit(static_cast<unsigned char>(b[j])) != 0;
+    if (da && db) {
+      std::size_t ei = i, ej = j;
+      while (ei < a.size() && std::isdigit(static_cast<unsigned char>(a[ei]))) ++ei;
+      while (ej < b.size() && std::isdigit(static_cast<unsigned char>(b[ej]))) ++ej;
+      const std::string na = a.substr(i, ei - i), nb = b.substr(j, ej - j);
+      if (na.size() != nb.size()) return na.size() < nb.size();
+      if (na != nb) return na < nb;
+      i = ei;
+      j = ej;
+    } else {
+      if (a[i] != b[j]) return a[i] < b[j];
+      ++i;
+      ++j;
+    }
+  }
+  return a.size() - i < b.size() - j;
+}
+
+}  // namespace
+
+std::vector<SerialDevice> ListSerialDevices(const DeviceTree& tree) {
+  std::error_code ec;
+  // The stable names first: each by-id link, by the kernel name it leads to.
+  std::map<std::string, std::string> byId;
+  const fs::path byIdDir = fs::path(tree.dev) / "serial" / "by-id";
+  for (fs::directory_iterator it(byIdDir, ec), end; !ec && it != end; it.increment(ec)) {
+    // The node the link names (one step: the node itself may be a link in a test's tree).
+    std::error_code linkError;
+    const fs::path target = fs::read_symlink(it->path(), linkError);
+    if (linkError) continue;
+    const fs::path node = (it->path().parent_path() / target).lexically_normal();
+    if (!fs::exists(node, linkError)) continue;  // left behind by a device that is gone
+    const std::string name = node.filename().string();
+    // Of two links to one device, the first in name order.
+    auto [pos, added] = byId.emplace(name, it->path().string());
+    if (!added && it->path().string() < pos->second) pos->second = it->path().string();
+  }
+
+  std::vector<SerialDevice> devices;
+  const fs::path devDir(tree.dev);
+  for (fs::directory_iterator it(devDir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    const bool usb = IsUsbName(name);
+    if (!usb && !StartsWith(name, "ttyS")) continue;
+    const fs::path ttyDir = TtyClassDir(tree, name);
+    if (ttyDir.empty()) continue;
+    if (!usb && !HasUart(ttyDir)) continue;
+    SerialDevice device;
+    device.kernelName = name;
+    const auto link = byId.find(name);
+    device.path = link != byId.end() ? link->second : it->path().string();
+    device.description = DescribeTty(tree, name);
+    devices.push_back(std::move(device));
+  }
+  std::sort(devices.begin(), devices.end(), [](const SerialDevice& a, const SerialDevice& b) {
+    return NaturalLess(a.kernelName, b.kernelName);
+  });
+  return devices;
+}
+
+std::string DescribeDevice(const std::string& path, const DeviceTree& tree) {
+  std::error_code ec;
+  const fs::path target = fs::canonical(path, ec);
+  if (ec) return "нет устройства";
+  const std::string name = target.filename().string();
+  if (StartsWith(target.string(), "/dev/pts/")) return "псевдотерминал";
+  return DescribeTty(tree, name);
+}
+
+std::vector<int> PortsLeadingTo(const std::string& path, const std::string& iniPath) {
+  std::error_code ec;
+  const fs::path target = fs::weakly_canonical(path, ec);
+  std::vector<int> ports;
+  if (ec) return ports;
+  for (int n = 1; n <= 32; ++n) {
+    const std::string mapped = DeviceForComPath(DevicePathFor(n), iniPath);
+    std::error_code mapError;
+    if (!mapped.empty() && fs::weakly_canonical(mapped, mapError) == target && !mapError) {
+      ports.push_back(n);
+    }
+  }
+  return ports;
+}
+
+}  // namespace trevalo

@@ -1,0 +1,103 @@
+// Picking the device behind a COM port from the list, on a fake device tree whose adapter is a
+// real pseudo-terminal: the mapping is written and the port reopens on the device.
+#include <QComboBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+#include "AppFixture.h"
+#include "app/devices/DeviceChoice.h"
+#include "app/devices/DevicePicker.h"
+#include "serial/DeviceList.h"
+#include "serial/Link.h"
+#include "settings/DeviceSettings.h"
+#include "support/FakeDeviceTree.h"
+#include "support/PseudoTerminal.h"
+
+namespace trevalo::test {
+namespace {
+
+class DevicePickerTest : public AppTest {
+ protected:
+  void SetUp() override {
+    AppTest::SetUp();
+    UninstallFakeSerial();  // the real backend, on the pseudo-terminal
+    const auto ftdi = fake.Usb("1-1", "0403", "6001", "FTDI", "FT232R USB UART", "A50285BI");
+    fake.Tty("ttyUSB0", ftdi / "1-1:1.0" / "ttyUSB0", {}, pty.Path());
+    fake.ById(kById, "ttyUSB0");
+    fake.Tty("ttyS0", fake.Dir("sys/devices/platform/serial8250/tty/ttyS0"), "4");
+    SystemDeviceTree() = fake.Tree();
+  }
+  void TearDown() override {
+    SystemDeviceTree() = DeviceTree{};
+    AppTest::TearDown();
+  }
+  std::string ById() const { return fake.File(std::string("dev/serial/by-id/") + kById); }
+  static QString Row(const QTreeWidget* list, int row) {
+    const QTreeWidgetItem* item = list->topLevelItem(row);
+    return item->text(0) + "|" + item->text(1) + "|" + item->text(2);
+  }
+
+  static constexpr const char* kById = "usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0";
+  PseudoTerminal pty;
+  FakeDeviceTree fake;
+};
+
+TEST_F(DevicePickerTest, PickingAnAdapterMapsTheSelectedPortToItAndReopens) {
+  // Model 1 on COM3, which leads nowhere at first.
+  WriteSettings("[Device]\r\nModelIndex=1\r\n[Device1]\r\nSerialNum=3\r\n[Ports]\r\nCOM3=" +
+                dir_.File("nothing") + "\r\n");
+  TForm1& form = Start();
+  messages_.clear();
+  ASSERT_FALSE(PortHandle && PortHandle->IsOpen());
+  DeviceChoice* choice = form.Devices;
+  ASSERT_NE(choice, nullptr);
+  EXPECT_EQ(choice->button->text(), QString::fromUtf8("Выбрать устройство…"));
+  EXPECT_EQ(choice->button->parentWidget(), form.TabSheet3);
+
+  {
+    DevicePicker picker(3);
+    ASSERT_EQ(picker.list->topLevelItemCount(), 2);
+    EXPECT_EQ(Row(picker.list, 0), QString::fromStdString(fake.File("dev/ttyS0")) +
+                                       QString::fromUtf8("|встроенный порт|"));
+    EXPECT_EQ(Row(picker.list, 1), QString::fromStdString(ById()) +
+                                       QString::fromUtf8("|FTDI FT232R USB UART, A50285BI|"));
+    EXPECT_FALSE(picker.okButton->isEnabled());
+    picker.list->topLevelItem(1)->setSelected(true);
+    EXPECT_TRUE(picker.okButton->isEnabled());
+    EXPECT_EQ(picker.ChosenPath(), ById());
+  }
+
+  choice->Apply(ById());
+  EXPECT_TRUE(messages_.empty()) << messages_[0];
+  EXPECT_NE(SettingsText().find("COM3=" + ById() + "\r\n"), std::string::npos) << SettingsText();
+  ASSERT_TRUE(PortHandle && PortHandle->IsOpen());
+  EXPECT_EQ(form.cmbCOM->currentIndex(), 2);
+  TxBuffer[0] = 'P';
+  WritePort(1);
+  EXPECT_EQ(pty.Receive(1), "P");
+
+  // The list now says which port leads to the adapter.
+  DevicePicker again(3);
+  ASSERT_EQ(again.list->topLevelItemCount(), 2);
+  EXPECT_EQ(again.list->topLevelItem(1)->text(2), "COM3");
+}
+
+TEST_F(DevicePickerTest, TheListFollowsDevicesAsTheyComeAndGo) {
+  Start();
+  DevicePicker picker(1);
+  ASSERT_EQ(picker.list->topLevelItemCount(), 2);
+  picker.list->topLevelItem(1)->setSelected(true);
+  const auto cdc = fake.Usb("1-2", "1a86", "7523", "", "Scale CDC", "");
+  fake.Tty("ttyACM0", cdc / "1-2:1.0");
+  // The dialog looks again by itself, about once a second.
+  QTRY_COMPARE_WITH_TIMEOUT(picker.list->topLevelItemCount(), 3, 5000);
+  EXPECT_EQ(picker.list->topLevelItem(0)->text(1), "Scale CDC");
+  EXPECT_EQ(picker.ChosenPath(), ById());  // the selection stays with its device
+  fake.Remove("ttyS0");
+  QTRY_COMPARE_WITH_TIMEOUT(picker.list->topLevelItemCount(), 2, 5000);
+  EXPECT_EQ(picker.ChosenPath(), ById());
+}
+
+}  // namespace
+}  // namespace trevalo::test

@@ -1,0 +1,87 @@
+// The serial devices of a fake sysfs and /dev tree in a temporary folder.
+#include "serial/DeviceList.h"
+
+#include <gtest/gtest.h>
+
+#include "support/FakeDeviceTree.h"
+#include "support/PseudoTerminal.h"
+
+namespace trevalo {
+namespace {
+
+class DeviceListTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // An FTDI adapter: the USB device with its names, its interface, the tty below that.
+    const auto ftdi = fake.Usb("1-1", "0403", "6001", "FTDI", "FT232R USB UART", "A50285BI");
+    fake.Tty("ttyUSB0", ftdi / "1-1:1.0" / "ttyUSB0");
+    fake.ById(kById, "ttyUSB0");
+    // A CDC scale that gives only its product name.
+    const auto cdc = fake.Usb("1-2", "1a86", "7523", "", "Scale CDC", "");
+    fake.Tty("ttyACM0", cdc / "1-2:1.0");
+    // A UART on the board, and a ttyS the driver made without a chip behind it.
+    fake.Tty("ttyS0", fake.Dir("sys/devices/platform/serial8250/tty/ttyS0"), "4");
+    fake.Tty("ttyS1", fake.Dir("sys/devices/platform/serial8250/tty/ttyS1"), "0");
+    // A node left without its sysfs entry, a terminal that is no serial port, and a by-id link
+    // of an adapter that is gone.
+    fake.Node("ttyUSB1");
+    fake.Node("tty0");
+    fake.ById("usb-gone-if00-port0", "ttyUSB7");
+  }
+
+  static constexpr const char* kById = "usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0";
+  std::string ById() const { return fake.File(std::string("dev/serial/by-id/") + kById); }
+
+  test::FakeDeviceTree fake;
+};
+
+TEST_F(DeviceListTest, ListsAdaptersByTheirStableNameAndOnlyUartsAmongTtyS) {
+  const auto devices = ListSerialDevices(fake.Tree());
+  ASSERT_EQ(devices.size(), 3u);
+  EXPECT_EQ(devices[0].path, fake.File("dev/ttyACM0"));
+  EXPECT_EQ(devices[0].description, "Scale CDC");
+  EXPECT_EQ(devices[1].path, fake.File("dev/ttyS0"));
+  EXPECT_EQ(devices[1].description, "встроенный порт");
+  EXPECT_EQ(devices[2].path, ById());
+  EXPECT_EQ(devices[2].kernelName, "ttyUSB0");
+  EXPECT_EQ(devices[2].description, "FTDI FT232R USB UART, A50285BI");
+}
+
+TEST_F(DeviceListTest, DescribesWhatIsBehindAPath) {
+  const auto& tree = fake.Tree();
+  EXPECT_EQ(DescribeDevice(ById(), tree), "FTDI FT232R USB UART, A50285BI");
+  EXPECT_EQ(DescribeDevice(fake.File("dev/ttyUSB0"), tree), "FTDI FT232R USB UART, A50285BI");
+  EXPECT_EQ(DescribeDevice(fake.File("dev/ttyS0"), tree), "встроенный порт");
+  EXPECT_EQ(DescribeDevice(fake.File("dev/ttyS1"), tree), "нет устройства");
+  EXPECT_EQ(DescribeDevice(fake.File("dev/ttyUSB9"), tree), "нет устройства");
+  EXPECT_EQ(DescribeDevice(fake.File("dev/serial/by-id/usb-gone-if00-port0"), tree),
+            "нет устройства");
+  EXPECT_EQ(DescribeDevice(fake.File("dev/tty0"), tree), "");
+  test::PseudoTerminal pty;
+  EXPECT_EQ(DescribeDevice(pty.Path(), tree), "псевдотерминал");
+}
+
+TEST_F(DeviceListTest, AnAdapterWithoutNamesIsKnownByItsIdsAndNumbersSortAsNumbers) {
+  const auto bare = fake.Usb("1-3", "067b", "2303", "", "", "");
+  fake.Tty("ttyUSB10", bare / "1-3:1.0" / "ttyUSB10");
+  EXPECT_EQ(DescribeDevice(fake.File("dev/ttyUSB10"), fake.Tree()), "USB 067b:2303");
+  const auto bare2 = fake.Usb("1-4", "067b", "2303", "", "", "");
+  fake.Tty("ttyUSB2", bare2 / "1-4:1.0" / "ttyUSB2");
+  const auto devices = ListSerialDevices(fake.Tree());
+  ASSERT_EQ(devices.size(), 5u);
+  EXPECT_EQ(devices[2].kernelName, "ttyUSB0");
+  EXPECT_EQ(devices[3].kernelName, "ttyUSB2");
+  EXPECT_EQ(devices[4].kernelName, "ttyUSB10");
+}
+
+TEST_F(DeviceListTest, FindsThePortsThatLeadToADevice) {
+  const std::string ini = fake.File("Trevalo.ini");
+  test::WriteFileBytes(ini, "[Ports]\r\nCOM3=" + ById() + "\r\nCOM5=" + fake.File("dev/ttyUSB0") +
+                                "\r\nCOM7=" + fake.File("dev/ttyS0") + "\r\n");
+  EXPECT_EQ(PortsLeadingTo(ById(), ini), (std::vector<int>{3, 5}));
+  EXPECT_EQ(PortsLeadingTo(fake.File("dev/ttyS0"), ini), (std::vector<int>{7}));
+  EXPECT_EQ(PortsLeadingTo(fake.File("dev/ttyACM0"), ini), std::vector<int>{});
+}
+
+}  // namespace
+}  // namespace trevalo
