@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "acquisition/SilenceWatch.h"
 #include "core/Models.h"
 #include "core/ReadingTime.h"
 #include "core/TickRules.h"
@@ -11,6 +12,7 @@
 #include "results/ResultsLog.h"
 #include "serial/LineErrorMessage.h"
 #include "serial/Link.h"
+#include "serial/LinkState.h"
 #include "settings/DeviceSettings.h"
 
 namespace trevalo {
@@ -31,8 +33,16 @@ bool TakeWaitingBytes() {
 }  // namespace
 
 bool WatchLineErrors(AppUi& ui) {
-  // A failed query reads as no error and nothing waiting (see QueryLineStatus).
-  QueryLineStatus();
+  // A failed query reads as no error and nothing waiting (see QueryLineStatus); one that
+  // failed because the device went away says so once, as a failed read of a tick does.
+  if (!QueryLineStatus()) {
+    if (LastCallLostLink()) {
+      ui.SetTimerEnabled(false);
+      ui.ShowMessage(ReadErrorMessage());
+      ui.SetTimerEnabled(true);
+    }
+    return false;
+  }
   const char* message = LineErrorMessage(LineErrors);
   if (message == nullptr) return true;
 
@@ -72,6 +82,9 @@ void PollDigitRecord(AppUi& ui) {
 }
 
 void Timer1Timer(AppUi& ui) {
+  // A lost link has been reported once; the reconnect brings it back, the ticks wait for it.
+  if (LinkLost()) return;
+  WatchSilence();
   const std::optional<Model> model = ModelAt(ModelIndex);
   if (!model) return;
   const ModelTraits& traits = TraitsOf(*model);
@@ -90,6 +103,7 @@ void Timer1Timer(AppUi& ui) {
     case Polling::None:
       break;
   }
+  WatchSilence();
 }
 
 }  // namespace trevalo

@@ -7,6 +7,7 @@
 namespace trevalo {
 
 LocalTime ReadingTime;
+std::uint64_t ReadingsTaken = 0;
 
 std::string FormatReadingTime(const LocalTime& time) {
   char text[32];
@@ -17,6 +18,7 @@ std::string FormatReadingTime(const LocalTime& time) {
 
 void StampReadingTime(AppUi& ui) {
   ReadingTime = ui.Now();
+  ++ReadingsTaken;
   ui.ShowReadingTime(FormatReadingTime(ReadingTime));
 }
 

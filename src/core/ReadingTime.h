@@ -1,5 +1,6 @@
 #pragma once
 // The time of the current reading: shown in Edit4 and carried by its results record.
+#include <cstdint>
 #include <string>
 
 #include "core/Ui.h"
@@ -8,6 +9,8 @@ namespace trevalo {
 
 // The moment kept by the last StampReadingTime().
 extern LocalTime ReadingTime;
+// How many readings have been stamped since the start: a change tells that one came.
+extern std::uint64_t ReadingsTaken;
 
 // "dd.mm.yy hh:nn" with the locale's time separator between hours and minutes.
 std::string FormatReadingTime(const LocalTime& time);

@@ -111,7 +111,7 @@ void RequestReportAndWait(AppUi& ui) {
   SendLetterCommand('P');
   ui.Delay(ReplyWait(BaudInEffect()));
 
-  QueryLineStatus();
+  if (!QueryLineStatus() && LastCallLostLink()) throw EInOutError(ReadErrorMessage());
   if (const char* message = LineErrorMessage(LineErrors)) throw EInOutError(message);
 
   if (BytesWaiting == 0 || DeviceSettings.SettingsMode != kModeRequest) {
@@ -140,7 +140,7 @@ void CaptureReport(Model model, AppUi& ui) {
   ui.Delay(SettleDelay(BaudInEffect()));
   ui.SetTimerEnabled(true);
 
-  QueryLineStatus();
+  if (!QueryLineStatus() && LastCallLostLink()) throw EInOutError(ReadErrorMessage());
   // Something inside the wait (an information request, a model change) may have taken the
   // bytes: with nothing read there is no report, and the one shown stays.
   if (BytesWaiting == 0) return;

@@ -6,6 +6,7 @@
 #include "core/Errors.h"
 #include "serial/LineTables.h"
 #include "serial/LineTap.h"
+#include "serial/LinkState.h"
 #include "settings/DeviceSettings.h"
 
 namespace trevalo {
@@ -46,7 +47,29 @@ const PortError& KeepCause() {
                            : PortError{PortErrorKind::kOther, "the port is not open", "", 0};
   return LastError();
 }
+
+bool lostByLastCall = false;
+
+// The cause of a failed read, write or line query; then, if the device went away, the link is
+// lost and the dead handle closed, so that nothing uses it until the reconnect opens the port
+// anew. A call on a port closed that way fails for the same cause.
+void KeepCauseOfIo() {
+  const PortError& lost = CurrentLinkStatus().cause;
+  if (LinkLost() && lost.kind != PortErrorKind::kNone && !(PortHandle && PortHandle->IsOpen())) {
+    LastError() = lost;
+    return;
+  }
+  KeepCause();
+  if (LastError().kind != PortErrorKind::kHungUp || !PortHandle || !PortHandle->IsOpen()) return;
+  PortHandle->Close();
+  lostByLastCall = true;
+  NoteLinkLost(DeviceSettings.SerialNum, CurrentLinkStatus().device, LastError());
+}
 }  // namespace
+
+bool LastCallLostLink() {
+  return lostByLastCall;
+}
 
 const PortError& LastPortError() {
   return LastError();
@@ -75,13 +98,18 @@ std::string ReadErrorMessage() {
 }
 
 void OpenPort(TimerSwitch& timer) {
+  const std::int32_t serialNum = DeviceSettings.SerialNum;
   auto port = CreateSerialPort();
-  const bool opened = port->Open(DevicePathFor(DeviceSettings.SerialNum));
+  const bool opened = port->Open(DevicePathFor(serialNum));
   PortHandle = std::move(port);
   if (!opened) {
-    TapEvent(DeviceSettings.SerialNum, kEventOpenFailed);
-    throw EPortError(OpenErrorMessage(), KeepCause());
+    TapEvent(serialNum, kEventOpenFailed);
+    const PortError& cause = KeepCause();
+    NoteLinkLost(serialNum,
+                 cause.devicePath.empty() ? DeviceBehindPort(serialNum) : cause.devicePath, cause);
+    throw EPortError(OpenErrorMessage(), cause);
   }
+  NoteLinkOpened(serialNum, DeviceBehindPort(serialNum));
 
   PortLineConfig = LineConfigFor(ModelIndex, DeviceSettings);
   TapPortOpened(DeviceSettings.SerialNum, PortLineConfig);
@@ -98,6 +126,15 @@ void OpenPort(TimerSwitch& timer) {
   PortHandle->SetupComm(kQueueSize, kQueueSize);
 }
 
+bool ReopenPort(TimerSwitch& timer) {
+  try {
+    OpenPort(timer);
+    return true;
+  } catch (const EInOutError&) {
+    return false;
+  }
+}
+
 void ClosePort() {
   if (!PortHandle) return;
   if (LineTapActive() && PortHandle->IsOpen()) TapEvent(DeviceSettings.SerialNum, kEventClosed);
@@ -105,6 +142,7 @@ void ClosePort() {
 }
 
 void WritePort(std::uint32_t n) {
+  lostByLastCall = false;
   std::uint32_t written = 0;
   if (n > kBufferSize) n = kBufferSize;
   const bool ok = PortHandle && PortHandle->Write(TxBuffer, n, written);
@@ -114,10 +152,14 @@ void WritePort(std::uint32_t n) {
       TapEvent(DeviceSettings.SerialNum, kEventWriteFailed);
     }
   }
-  if (!ok) throw EPortError(WriteErrorMessage(), KeepCause());
+  if (!ok) {
+    KeepCauseOfIo();
+    throw EPortError(WriteErrorMessage(), LastError());
+  }
 }
 
 bool ReadPort(std::uint8_t* dest, std::uint32_t n, std::uint32_t& got) {
+  lostByLastCall = false;
   got = 0;
   if (n > kBufferSize) n = kBufferSize;
   const bool ok = PortHandle && PortHandle->Read(dest, n, got);
@@ -125,7 +167,7 @@ bool ReadPort(std::uint8_t* dest, std::uint32_t n, std::uint32_t& got) {
     TapBytes(LineDirection::kReceived, DeviceSettings.SerialNum, dest, got);
     if (!ok && PortHandle && PortHandle->IsOpen()) TapLineLost(DeviceSettings.SerialNum);
   }
-  if (!ok) KeepCause();
+  if (!ok) KeepCauseOfIo();
   return ok;
 }
 
@@ -136,6 +178,7 @@ void PurgeInput() {
 }
 
 bool QueryLineStatus() {
+  lostByLastCall = false;
   std::uint32_t errors = 0;
   std::uint32_t waiting = 0;
   if (!PortHandle || !PortHandle->ClearCommError(errors, waiting)) {
@@ -144,7 +187,7 @@ bool QueryLineStatus() {
     }
     LineErrors = 0;
     BytesWaiting = 0;
-    KeepCause();
+    KeepCauseOfIo();
     return false;
   }
   LineErrors = errors;
@@ -165,6 +208,8 @@ void ResetLink() {
   LineErrors = 0;
   BytesWaiting = 0;
   LastError() = {};
+  lostByLastCall = false;
+  ResetLinkState();
 }
 
 }  // namespace trevalo

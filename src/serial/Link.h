@@ -35,6 +35,9 @@ std::string DevicePathFor(std::int32_t serialNum);
 // Raises EPortError("Ошибка инициализации порта COM<n>", cause) when the port cannot be opened;
 // nothing else changes then.
 void OpenPort(TimerSwitch& timer);
+// The reconnect's quiet retry of the same open (mapping read again, line settings, time-outs,
+// both queues purged, Timer1 as the model's open sets it); true when the port is open again.
+bool ReopenPort(TimerSwitch& timer);
 void ClosePort();
 
 // Writes the first n bytes of TxBuffer; raises EPortError("Ошибка записи в порт COM<n>").
@@ -49,6 +52,10 @@ bool QueryLineStatus();
 // The cause of the last open, write, read or line query of the link that failed; kind kNone
 // until one fails. kHungUp says the device went away under the open port.
 const PortError& LastPortError();
+
+// Whether the last WritePort, ReadPort or QueryLineStatus failed because the device went away
+// under the open port: the link is lost from then on (LinkState.h) and its handle closed.
+bool LastCallLostLink();
 
 // The three port messages, with SerialNum right after "COM".
 std::string OpenErrorMessage();

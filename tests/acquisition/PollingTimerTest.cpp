@@ -366,14 +366,17 @@ TEST_F(DigitRecord, FailedReadIsShownAtEveryTick) {
   }
 }
 
-TEST_F(DigitRecord, PortNotOpenShowsTheReadErrorAtEveryTick) {
+// The failed open has said so; the reconnect brings the port back, the ticks wait for it.
+TEST_F(DigitRecord, PortNotOpenLeavesTheTicksIdle) {
   Open(Model::IcsAw);
   line->failOpen = true;
   ClosePort();
   EXPECT_THROW(OpenPort(ui), EInOutError);
+  const int purges = line->receivePurges;
   EXPECT_EQ(Tick(), "");
   EXPECT_EQ(Tick(), "");
-  EXPECT_EQ(ui.messages, std::vector<std::string>(2, "Ошибка чтения из порта COM3"));
+  EXPECT_TRUE(ui.messages.empty());
+  EXPECT_EQ(line->receivePurges, purges);
 }
 
 TEST_F(DigitRecord, LogFailureIsRaised) {

@@ -245,6 +245,10 @@ TEST_F(LinkTest, FailingCallsKeepTheirCause) {
     EXPECT_EQ(e.Cause(), (PortError{PortErrorKind::kHungUp, "device gone", "//./COM7", 1167}));
   }
 
+  // The device went away: the link is lost and its handle closed; the reconnect opens it anew.
+  EXPECT_FALSE(line->open);
+  line->failWrite = false;
+  OpenPort(ui);
   std::uint32_t got = 0;
   line->failRead = true;
   line->failure = {PortErrorKind::kOther, "read went wrong", "x", 5};

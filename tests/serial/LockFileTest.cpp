@@ -155,6 +155,7 @@ TEST_F(LockFileTest, TheBackendHoldsTheLockWhileThePortIsOpen) {
     test::WriteFileBytes(lockPath, LockText(LiveProcess()));
     EXPECT_FALSE(port.OpenDevice(pty.Path()));
     EXPECT_FALSE(port.IsOpen());
+    EXPECT_EQ(port.LastError().kind, PortErrorKind::kBusy);
     PosixSerialPort other;
     EXPECT_FALSE(other.OpenDevice(pty.Path())) << "still the other program's";
 

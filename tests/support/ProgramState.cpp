@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "acquisition/PollingTimer.h"
+#include "acquisition/SilenceWatch.h"
 #include "core/FormatSettings.h"
 #include "core/ReadingTime.h"
 #include "protocols/ContinuousOutput.h"
@@ -25,6 +26,8 @@ void ResetProgramState() {
   ChecksumErrorCount = 0;
   NoAnswerCount = 0;
   FileErrorCount = 0;
+  ResetSilenceWatch();
+  ReadingsTaken = 0;
 }
 
 }  // namespace trevalo::test

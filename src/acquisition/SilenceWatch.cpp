@@ -1,0 +1,75 @@
+#include "acquisition/SilenceWatch.h"
+
+#include <chrono>
+
+#include "core/ReadingTime.h"
+#include "serial/LinkState.h"
+#include "settings/DeviceSettings.h"
+
+namespace trevalo {
+namespace {
+
+std::function<std::uint64_t()>& Clock() {
+  static std::function<std::uint64_t()> clock;
+  return clock;
+}
+
+std::uint64_t NowMs() {
+  if (Clock()) return Clock()();
+  const auto since = std::chrono::steady_clock::now().time_since_epoch();
+  return static_cast<std::uint64_t>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
+}
+
+// What the last look saw: the open it belonged to, the readings taken, and since when.
+struct Seen {
+  bool valid = false;
+  std::uint64_t openCount = 0;
+  std::int32_t model = -1;
+  std::uint64_t readings = 0;
+  std::uint64_t since = 0;
+};
+Seen seen;
+
+}  // namespace
+
+bool IsPollingModel() {
+  switch (ModelIndex) {
+    case 3:
+    case 5:
+      return true;
+    case 1:
+    case 2:
+      return DeviceSettings.SettingsMode != kModeRequest;
+    default:
+      return false;
+  }
+}
+
+void WatchSilence() {
+  const std::uint64_t now = NowMs();
+  // A new open, another model or mode: the watch starts again from now.
+  if (!IsPollingModel() || !seen.valid || seen.openCount != LinkOpenCount() ||
+      seen.model != ModelIndex) {
+    seen = {true, LinkOpenCount(), ModelIndex, ReadingsTaken, now};
+    NoteScaleSilent(false);
+    return;
+  }
+  if (ReadingsTaken != seen.readings) {
+    seen.readings = ReadingsTaken;
+    seen.since = now;
+    NoteScaleSilent(false);
+  } else if (now - seen.since >= kSilenceLimitMs) {
+    NoteScaleSilent(true);
+  }
+}
+
+void SetSilenceClock(std::function<std::uint64_t()> clock) {
+  Clock() = std::move(clock);
+}
+
+void ResetSilenceWatch() {
+  seen = {};
+}
+
+}  // namespace trevalo

@@ -1,0 +1,255 @@
+// A device that goes away under the open port, on the scripted line: the loss is said once,
+// the dead handle closed, the ticks idle, commands still report each failed write, and the
+// reconnect's open brings everything back. And a polling scale that falls silent.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "acquisition/PollingTimer.h"
+#include "acquisition/SilenceWatch.h"
+#include "core/Errors.h"
+#include "protocols/Commands.h"
+#include "protocols/letter/LetterFixture.h"
+#include "serial/LinkState.h"
+
+namespace trevalo::test {
+namespace {
+
+const std::string kRead = "Ошибка чтения из порта COM3";
+const std::string kWrite = "Ошибка записи в порт COM3";
+// Model 1's status record without the check character, and an 18-digit record.
+const std::string kRecord(
+    "\x02\x34\x31\x20"
+    "001234"
+    "000500"
+    "\x0D",
+    17);
+const std::string kDigits = "521000432100451000";
+
+// Win32 error codes.
+constexpr std::uint32_t kErrorAccessDenied = 5;
+constexpr std::uint32_t kErrorBadCommand = 22;
+constexpr std::uint32_t kErrorGenFailure = 31;
+constexpr std::uint32_t kErrorInvalidParameter = 87;
+constexpr std::uint32_t kErrorOperationAborted = 995;
+constexpr std::uint32_t kErrorDeviceNotConnected = 1167;
+
+class LostLink : public LetterFixture {
+ protected:
+  void SetUp() override {
+    LetterFixture::SetUp();
+    ui.onDelay = [this](std::uint32_t ms) { line->Advance(ms); };
+    SetSilenceClock([this] { return line->Now(); });
+  }
+  void TearDown() override {
+    SetSilenceClock({});
+    LetterFixture::TearDown();
+  }
+
+  std::string Tick() {
+    try {
+      Timer1Timer(ui);
+    } catch (const AppError& e) {
+      return e.what();
+    }
+    return "";
+  }
+
+  // Every call on the open port fails with this cause from now on.
+  void FailWith(const PortError& cause) {
+    line->failure = cause;
+    line->failRead = line->failWrite = line->failQuery = true;
+  }
+  void GoAway() { FailWith({PortErrorKind::kHungUp, "Input/output error", "", 5}); }
+  // The device is back: the next open takes it.
+  void ComeBack() { line->failRead = line->failWrite = line->failQuery = line->failOpen = false; }
+
+  struct Family {
+    std::int32_t model;
+    const char* mode;
+  };
+};
+
+TEST_F(LostLink, EveryPollingFamilySaysTheLossOnceThenItsTicksIdle) {
+  // Digit records, continuous records, report capture (request modes and model 4).
+  const Family families[] = {{3, kModeRequest},    {5, kModeRequest}, {1, kModeContinuous},
+                             {2, kModeContinuous}, {1, kModeRequest}, {2, kModeRequest},
+                             {4, kModeRequest}};
+  for (const Family& family : families) {
+    SCOPED_TRACE(std::to_string(family.model) + " " + family.mode);
+    ComeBack();
+    ui.messages.clear();
+    ui.timerOnAtMessage.clear();
+    Open(family.model, family.mode);
+    ui.timerEnabled = true;
+    ASSERT_EQ(CurrentLinkStatus().condition, LinkCondition::kConnected);
+
+    line->Arrive(std::string(40, '0'));
+    GoAway();
+    std::vector<std::string> raised;
+    for (int i = 0; i < 20; ++i) {
+      const std::string error = Tick();
+      if (!error.empty()) raised.push_back(error);
+      line->Advance(100);
+    }
+    // Said once, as the step's own read message: shown by the tick, or raised by the capture.
+    EXPECT_EQ(ui.messages.size() + raised.size(), 1u);
+    for (const std::string& text : ui.messages) EXPECT_EQ(text, kRead);
+    for (const std::string& text : raised) EXPECT_EQ(text, kRead);
+    EXPECT_EQ(ui.timerOnAtMessage, std::vector<bool>(ui.messages.size(), false));
+    EXPECT_TRUE(ui.timerEnabled) << "Timer1 stays as the model's open set it";
+    EXPECT_FALSE(line->open) << "the dead handle is closed";
+    EXPECT_EQ(CurrentLinkStatus().condition, LinkCondition::kLost);
+    EXPECT_EQ(CurrentLinkStatus().cause.kind, PortErrorKind::kHungUp);
+  }
+}
+
+TEST_F(LostLink, Win32CodesOfAVanishedDeviceLoseTheLinkOthersReportEachTick) {
+  for (const std::uint32_t code : {kErrorBadCommand, kErrorDeviceNotConnected,
+                                   kErrorOperationAborted, kErrorGenFailure, kErrorAccessDenied}) {
+    SCOPED_TRACE(code);
+    ComeBack();
+    ui.messages.clear();
+    Open(3);
+    FailWith({KindOfWin32Error(code, PortCall::kIo), "system text", "//./COM3", code});
+    for (int i = 0; i < 5; ++i) Tick();
+    EXPECT_EQ(ui.messages, std::vector<std::string>{kRead});
+    EXPECT_TRUE(LinkLost());
+  }
+  // A read that fails for another reason is no loss: reported at every tick, as before.
+  ComeBack();
+  ui.messages.clear();
+  Open(3);
+  FailWith({KindOfWin32Error(kErrorInvalidParameter, PortCall::kIo), "system text", "", 87});
+  for (int i = 0; i < 3; ++i) Tick();
+  EXPECT_EQ(ui.messages, std::vector<std::string>(3, kRead));
+  EXPECT_FALSE(LinkLost());
+  EXPECT_TRUE(line->open);
+}
+
+TEST_F(LostLink, EachClickWhileLostGetsItsOwnWriteError) {
+  Open(3);
+  GoAway();
+  Tick();
+  ASSERT_TRUE(LinkLost());
+  for (int click = 0; click < 3; ++click) {
+    try {
+      Button3Command(ui);
+      ADD_FAILURE() << "the tare's write went out";
+    } catch (const EPortError& error) {
+      EXPECT_EQ(error.what(), kWrite);
+      // The box can say why: the loss's own cause.
+      EXPECT_EQ(error.Cause().kind, PortErrorKind::kHungUp);
+    }
+  }
+  EXPECT_EQ(ui.messages, std::vector<std::string>{kRead}) << "the ticks stay quiet";
+}
+
+TEST_F(LostLink, ACommandThatFindsTheDeviceGoneLosesTheLink) {
+  Open(0);
+  GoAway();
+  EXPECT_THROW(Button3Command(ui), EPortError);
+  EXPECT_TRUE(LinkLost());
+  EXPECT_FALSE(line->open);
+  // Model 1's request: the line query after the wait finds the device gone.
+  ComeBack();
+  Open(1, kModeRequest);
+  ui.onDelay = [this](std::uint32_t ms) {
+    line->Advance(ms);
+    GoAway();
+    line->failWrite = false;
+  };
+  try {
+    Button4Command(ui);
+    ADD_FAILURE() << "no error";
+  } catch (const AppError& error) {
+    EXPECT_EQ(error.what(), kRead);
+  }
+  EXPECT_TRUE(LinkLost());
+}
+
+TEST_F(LostLink, TheReconnectOpensTheSamePortAgainAndPollingGoesOn) {
+  Open(3);
+  ui.timerEnabled = true;
+  GoAway();
+  Tick();
+  ASSERT_TRUE(LinkLost());
+
+  // While the device is away the retry fails quietly and says why.
+  line->failOpen = true;
+  line->failure = {PortErrorKind::kNotFound, "No such file or directory", "/dev/ttyUSB0", 2};
+  ui.messages.clear();
+  EXPECT_FALSE(ReopenPort(ui));
+  EXPECT_TRUE(ui.messages.empty());
+  EXPECT_EQ(CurrentLinkStatus().cause.kind, PortErrorKind::kNotFound);
+  EXPECT_EQ(CurrentLinkStatus().device, "/dev/ttyUSB0");
+
+  ComeBack();
+  line->calls.clear();
+  line->Arrive("stale bytes");
+  ASSERT_TRUE(ReopenPort(ui));
+  EXPECT_EQ(CurrentLinkStatus().condition, LinkCondition::kConnected);
+  EXPECT_EQ(line->openedPath, "//./COM3");
+  EXPECT_EQ(line->Pending(), "") << "both queues purged";
+  EXPECT_EQ(line->config.baudRate, 4800u);
+  EXPECT_EQ(line->timeouts.ReadTotalTimeoutConstant, 100u);
+  EXPECT_TRUE(ui.timerEnabled);
+
+  line->ArriveAt(line->Now() + 1, kDigits);
+  EXPECT_EQ(Tick(), "");
+  EXPECT_EQ(ui.weight, "0,125");
+}
+
+TEST_F(LostLink, APollingScaleSilentForThreeSecondsIsSaidAndBackWithoutABox) {
+  Open(5);
+  // The moment the tick that took the record ended.
+  auto tickWithRecord = [this] {
+    line->ArriveAt(line->Now() + 1, kDigits);
+    Tick();
+    const std::uint64_t taken = line->Now();
+    line->Advance(100);
+    return taken;
+  };
+  tickWithRecord();
+  const std::uint64_t lastReading = tickWithRecord();
+  std::uint64_t silentAt = 0;
+  while (line->Now() < lastReading + 10000 && silentAt == 0) {
+    Tick();  // nothing comes: each tick ends on its read time-out
+    line->Advance(100);
+    if (CurrentLinkStatus().condition == LinkCondition::kSilent) silentAt = line->Now();
+  }
+  ASSERT_NE(silentAt, 0u);
+  EXPECT_GE(silentAt - lastReading, kSilenceLimitMs);
+  EXPECT_LE(silentAt - lastReading, kSilenceLimitMs + 500);
+  tickWithRecord();
+  Tick();
+  EXPECT_EQ(CurrentLinkStatus().condition, LinkCondition::kConnected);
+  EXPECT_TRUE(ui.messages.empty());
+}
+
+TEST_F(LostLink, OnlyPollingModelsFallSilent) {
+  // Model 1 in continuous mode: records that fail their check character are no readings.
+  Open(1, kModeContinuous);
+  DeviceSettings.SettingsChkSum = true;
+  for (int i = 0; i < 40; ++i) {
+    line->Arrive(kRecord + "X");
+    Tick();
+    line->Advance(100);
+  }
+  EXPECT_EQ(CurrentLinkStatus().condition, LinkCondition::kSilent);
+  // The request models keep their own no-answer rules.
+  for (const Family& family : {Family{0, kModeRequest}, Family{1, kModeRequest},
+                               Family{2, kModeRequest}, Family{4, kModeRequest}}) {
+    SCOPED_TRACE(family.model);
+    Open(family.model, family.mode);
+    for (int i = 0; i < 40; ++i) {
+      Tick();
+      line->Advance(100);
+    }
+    EXPECT_EQ(CurrentLinkStatus().condition, LinkCondition::kConnected);
+  }
+}
+
+}  // namespace
+}  // namespace trevalo::test
