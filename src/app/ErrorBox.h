@@ -25,11 +25,12 @@ bool SetShuttingDown(bool shuttingDown);
 
 // Shows a raised error's text in the error box, with the full-stop rule of the default error
 // report applied.
-void ShowErrorBox(const std::string& text);
+void ShowErrorBox(const std::string& text, const std::string& detail = "");
 
 // Shows text exactly as given in the same box: the messages the polling tick shows itself are
-// not raised errors, so no full stop is added to them.
-void ShowMessageBox(const std::string& text);
+// not raised errors, so no full stop is added to them. detail, where given, is the box's
+// informative text below it (the cause of a port failure).
+void ShowMessageBox(const std::string& text, const std::string& detail = "");
 
 // Runs step; an AppError or any other std::exception ends it and is shown in the error box.
 void RunGuarded(const std::function<void()>& step);

@@ -169,6 +169,12 @@ void TForm1::Button4Click() {
 void TForm1::Button5Click() {
   Button5Command(*this);
 }
+void TForm1::ReconnectPort() {
+  if (!ReopenPort(*this)) return;
+  ApplyModelProfile();
+  ReadStoredPrice(*this);
+}
+
 void TForm1::Timer1Timer() {
   trevalo::Timer1Timer(*this);
 }

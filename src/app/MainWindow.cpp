@@ -23,6 +23,8 @@
 
 #include "app/Clock.h"
 #include "app/ErrorBox.h"
+#include "app/LinkStatusLine.h"
+#include "app/LinkWatch.h"
 #include "app/devices/DeviceChoice.h"
 #include "app/monitor/LineMonitor.h"
 #include "core/Cp1251.h"
@@ -275,6 +277,7 @@ void TForm1::CreateControls() {
   cmbStop = PickList(page, {"1", "2"}, 144, 128, 145, 21);
   Label16 = Label(page, "Четность:", 88, 168);
   cmbParity = PickList(page, {"Нет", "Чет", "Нечет"}, 144, 160, 145, 21);
+  lblLinkState = new LinkStatusLine(page);
 
   Timer1 = new QTimer(this);
   Timer1->setInterval(100);
@@ -360,6 +363,14 @@ void TForm1::ConnectHandlers() {
   events_.OnClick(Devices->button, [this] { Devices->Choose(); });
   events_.OnTimeout(Timer1, [this] { Timer1Timer(); });
   events_.OnKeyDown(Edit2, [this](int key) { Edit2KeyDown(key); });
+  // A retry also runs while a box is open (the loss's own box, the start-up box), so that a
+  // program nobody attends carries on once the device is back; never two at once.
+  linkWatch_ = new LinkWatch(*this, *lblLinkState, [this] {
+    if (reconnecting_ || events_.CloseRequested()) return;
+    reconnecting_ = true;
+    events_.RunEntry([this] { ReconnectPort(); });
+    reconnecting_ = false;
+  });
   events_.SetFinishClose([this] {
     // Timer1 was stopped by the close and cannot be started again since.
     RunGuarded([this] { FormDestroy(); });
@@ -377,6 +388,7 @@ void TForm1::StartUp() {
 void TForm1::closeEvent(QCloseEvent* event) {
   if (!events_.CloseRequested()) {
     Timer1->stop();
+    linkWatch_->Stop();
     // A command inside its wait finishes on the open port first, as it would have had the
     // window stayed; the port is closed and the settings saved after it.
     events_.RequestClose();

@@ -29,6 +29,8 @@ namespace trevalo {
 
 class DeviceChoice;
 class LineMonitor;
+class LinkStatusLine;
+class LinkWatch;
 
 // The save-file dialog of the results file. FileName changes only when the user confirms a
 // name; each opening offers the last confirmed name again.
@@ -87,6 +89,9 @@ class TForm1 : public QWidget, public AppUi, public SettingsHost {
   void Button5Click();
   void Button2Click();
   void Timer1Timer();
+  // The reconnect's retry while the link is lost: the same open again; once it succeeds the
+  // window is arranged for the model and models 0 and 3 read the stored price, as at start.
+  void ReconnectPort();
 
   // Brings the window into line with ModelIndex and DeviceSettings.
   void ApplyModelProfile();
@@ -167,6 +172,8 @@ class TForm1 : public QWidget, public AppUi, public SettingsHost {
   QComboBox* cmbStop = nullptr;
   QLabel* Label16 = nullptr;
   QComboBox* cmbParity = nullptr;
+  // Below the line settings: the device behind the port and the state of the link.
+  LinkStatusLine* lblLinkState = nullptr;
 
   TSaveDialog SaveDialog1;
   QTimer* Timer1 = nullptr;
@@ -193,6 +200,8 @@ class TForm1 : public QWidget, public AppUi, public SettingsHost {
   // A change made by the program whose handlers run nested; raises the first error they raised.
   void ProgramChange(const std::function<void()>& change) { events_.ProgramChange(change); }
   EventRules events_;
+  LinkWatch* linkWatch_ = nullptr;
+  bool reconnecting_ = false;
   std::function<void()> onClosed_;
 };
 

@@ -16,7 +16,8 @@ int main(int argc, char* argv[]) {
   int qtArgc = std::min(argc, 1);
   QApplication app(qtArgc, argv);
   QApplication::setApplicationName(QString::fromUtf8(trevalo::kApplicationTitle));
-  QApplication::setApplicationDisplayName(QString::fromUtf8(trevalo::kApplicationTitle));
+  // No display name: Qt would append it to the window title, which carries the state of the
+  // link after the program's title ("Trevalo1401 — COM3: нет связи").
   // Qt sets the locale from the environment too; the decimal and time separators follow it.
   std::setlocale(LC_ALL, "");
   trevalo::LoadSystemFormatSettings();

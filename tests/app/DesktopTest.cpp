@@ -98,5 +98,26 @@ TEST_F(DesktopTest, ATermSignalEndsTheStartUpBoxThatNobodyAnswers) {
   EXPECT_NE(SettingsText().find("ModelIndex=3"), std::string::npos);
 }
 
+TEST_F(DesktopTest, TheTitleSaysTheLinkIsDownUntilTheDeviceAppears) {
+  const std::string link = dir_.File("scale-link");
+  WriteSettings("[Device]\r\nModelIndex=0\r\n[Ports]\r\nCOM1=" + link + "\r\n");
+  StartProgram();
+  // The start-up box, closed from its own close button; then the window.
+  const unsigned long box = display_.WaitForTitle("Trevalo1401", seconds(20));
+  ASSERT_NE(box, 0u);
+  display_.PressCloseButton(box);
+  const unsigned long window = display_.WaitForTitle("Trevalo1401 — COM1: нет связи", seconds(20));
+  ASSERT_NE(window, 0u);
+
+  // The device appears: the program takes it up by itself and asks for the stored price.
+  PseudoTerminal scale;
+  std::filesystem::create_symlink(scale.Path(), link);
+  EXPECT_EQ(scale.Receive(3, seconds(20)), std::string("\0\0\x03", 3));
+  EXPECT_EQ(display_.WaitForTitle("Trevalo1401", seconds(20)), window);
+
+  display_.PressCloseButton(window);
+  EXPECT_EQ(ExitStatus(), 0);
+}
+
 }  // namespace
 }  // namespace trevalo::test

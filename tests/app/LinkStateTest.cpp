@@ -1,0 +1,189 @@
+// The link's state in the window: the line on the "COM порт" page, the title, the cause in the
+// open error's box, and the reconnect's retries, on the scripted line.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFrame>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <algorithm>
+
+#include "AppFixture.h"
+#include "app/ErrorBox.h"
+#include "app/LinkStatusLine.h"
+#include "serial/LinkState.h"
+
+namespace trevalo::test {
+namespace {
+
+const PortError kNoPermission{PortErrorKind::kNoPermission, "Permission denied", "/dev/ttyUSB0",
+                              13};
+
+class LinkStateTest : public AppTest {
+ protected:
+  std::string Line() const { return form_->lblLinkState->text().toStdString(); }
+  std::string Title() const { return form_->windowTitle().toStdString(); }
+  // Opens tried, failed ones included.
+  long OpenAttempts() const {
+    return std::count_if(line_->calls.begin(), line_->calls.end(),
+                         [](const std::string& call) { return call.rfind("Open ", 0) == 0; });
+  }
+  // Lets the window run until condition holds or ms have passed; the time it took, or -1.
+  static qint64 WaitFor(const std::function<bool()>& condition, int ms) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+      if (clock.elapsed() > ms) return -1;
+      Spin(5);
+    }
+    return clock.elapsed();
+  }
+};
+
+TEST_F(LinkStateTest, TheTextsOfEachStateAndCause) {
+  EXPECT_EQ(LinkStateText(LinkCondition::kConnected).toStdString(), "подключено");
+  EXPECT_EQ(LinkStateText(LinkCondition::kSilent).toStdString(), "весы не отвечают");
+  EXPECT_EQ(LinkStateText(LinkCondition::kLost).toStdString(),
+            "нет связи — повторное подключение…");
+  const std::pair<PortErrorKind, const char*> causes[] = {
+      {PortErrorKind::kNone, ""},
+      {PortErrorKind::kNotFound, "устройство не найдено"},
+      {PortErrorKind::kNoPermission, "нет доступа (добавьте пользователя в группу dialout)"},
+      {PortErrorKind::kBusy, "порт занят другой программой"},
+      {PortErrorKind::kHungUp, "устройство отключено"},
+      {PortErrorKind::kOther, "the system's words"},
+  };
+  for (const auto& [kind, text] : causes) {
+    EXPECT_EQ(LinkCauseText({kind, "the system's words", "/dev/x", 1}).toStdString(), text);
+  }
+  EXPECT_EQ(WindowTitleFor({LinkCondition::kConnected, 3, "/dev/ttyUSB0", {}}).toStdString(),
+            "Trevalo1401");
+  EXPECT_EQ(WindowTitleFor({LinkCondition::kLost, 3, "/dev/ttyUSB0", {}}).toStdString(),
+            "Trevalo1401 — COM3: нет связи");
+  EXPECT_EQ(WindowTitleFor({LinkCondition::kSilent, 12, "/dev/ttyUSB0", {}}).toStdString(),
+            "Trevalo1401 — COM12: весы не отвечают");
+  EXPECT_EQ(PortErrorDetail(kNoPermission).toStdString(),
+            "/dev/ttyUSB0: Permission denied — добавьте пользователя в группу dialout и войдите "
+            "снова.");
+  EXPECT_EQ(PortErrorDetail({}).toStdString(), "");
+}
+
+TEST_F(LinkStateTest, TheLineSitsBelowTheLineSettingsAndTakesADescription) {
+  TForm1& form = Start();
+  LinkStatusLine* line = form.lblLinkState;
+  EXPECT_EQ(line->parentWidget(), form.TabSheet3);
+  EXPECT_EQ(line->objectName().toStdString(), "lblLinkState");
+  EXPECT_GT(line->geometry().top(), form.Bevel4->geometry().bottom());
+  EXPECT_LE(line->geometry().right(), form.Bevel4->geometry().right());
+  const std::string com1 = DeviceBehindPort(1);
+  const std::string com3 = DeviceBehindPort(3);
+  EXPECT_EQ(Line(), "COM1: " + com1 + "\nподключено");
+  EXPECT_EQ(Title(), "Trevalo1401");
+
+  std::vector<std::string> asked;
+  line->SetDescriber([&asked](const QString& device) {
+    asked.push_back(device.toStdString());
+    return QStringLiteral("FT232R USB UART");
+  });
+  EXPECT_EQ(Line(), "COM1: " + com1 + " (FT232R USB UART)\nподключено");
+  Pick(form.cmbCOM, 2);
+  EXPECT_EQ(Line(), "COM3: " + com3 + " (FT232R USB UART)\nподключено");
+  EXPECT_EQ(asked, (std::vector<std::string>{com1, com3})) << "asked once a device";
+}
+
+TEST_F(LinkStateTest, TheOpenErrorBoxSaysWhyBelowItsText) {
+  SetMessageSink({});
+  line_->failOpen = true;
+  line_->failure = kNoPermission;
+  std::string text, detail, title;
+  QTimer::singleShot(0, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    text = box->text().toStdString();
+    detail = box->informativeText().toStdString();
+    title = box->windowTitle().toStdString();
+    box->button(QMessageBox::Ok)->click();
+  });
+  Start();
+  EXPECT_EQ(text, "Ошибка инициализации порта COM1.");
+  EXPECT_EQ(detail, PortErrorDetail(kNoPermission).toStdString());
+  EXPECT_EQ(title, "Trevalo1401") << "boxes keep the program's title";
+  EXPECT_EQ(Title(), "Trevalo1401 — COM1: нет связи");
+  EXPECT_EQ(Line(),
+            "COM1: /dev/ttyUSB0\nнет связи — повторное подключение…\nнет доступа (добавьте "
+            "пользователя в группу dialout)");
+}
+
+TEST_F(LinkStateTest, AFailedStartUpOpenIsRetriedAboutOnceASecondUntilItSucceeds) {
+  WriteSettings("[Device]\r\nModelIndex=3\r\n");
+  line_->failOpen = true;
+  line_->failure = {PortErrorKind::kNotFound, "No such file or directory", "/dev/ttyUSB0", 2};
+  TForm1& form = Start();
+  ASSERT_EQ(messages_, std::vector<std::string>{"Ошибка инициализации порта COM1."});
+  const long opens = OpenAttempts();
+  // Quiet retries, none sooner than the second.
+  EXPECT_GE(WaitFor([&] { return OpenAttempts() > opens; }, 5000), 900);
+  EXPECT_GE(WaitFor([&] { return OpenAttempts() > opens + 1; }, 5000), 900);
+  EXPECT_EQ(messages_.size(), 1u);
+  EXPECT_FALSE(form.Timer1->isActive());
+
+  line_->failOpen = false;
+  line_->written.clear();
+  ASSERT_GE(WaitFor([&] { return line_->open; }, 5000), 0);
+  // As at start-up: the window arranged for the model, the stored price asked for, polling on.
+  EXPECT_EQ(form.Button1->text().toStdString(), "Передача цены");
+  EXPECT_EQ(line_->written, std::string("\0\0\x03", 3));
+  EXPECT_TRUE(form.Timer1->isActive());
+  EXPECT_EQ(Title(), "Trevalo1401");
+  // Connected: no more opens.
+  const long connectedOpens = OpenAttempts();
+  Spin(1500);
+  EXPECT_EQ(OpenAttempts(), connectedOpens);
+}
+
+TEST_F(LinkStateTest, PickingAnotherPortEndsTheOldRetriesAndStartsFromThatOpen) {
+  line_->failOpen = true;
+  Start();
+  Pick(form_->cmbCOM, 4);
+  EXPECT_EQ(messages_.back(), "Ошибка инициализации порта COM5.");
+  EXPECT_EQ(Title(), "Trevalo1401 — COM5: нет связи");
+  line_->failOpen = false;
+  ASSERT_GE(WaitFor([&] { return line_->open; }, 5000), 0);
+  EXPECT_EQ(line_->openedPath, "//./COM5");
+}
+
+TEST_F(LinkStateTest, TheLossBoxDoesNotHoldUpTheReconnect) {
+  // Nobody answers the box: the program carries on once the device is back all the same.
+  SetMessageSink({});
+  WriteSettings("[Device]\r\nModelIndex=5\r\n");
+  TForm1& form = Start();
+  ASSERT_TRUE(form.Timer1->isActive());
+  line_->failure = {PortErrorKind::kHungUp, "Input/output error", "", 5};
+  line_->failRead = true;
+  bool reopenedUnderTheBox = false;
+  std::function<void()> watch = [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr) {
+      QTimer::singleShot(10, watch);
+      return;
+    }
+    if (!line_->open && line_->failRead) {
+      line_->failRead = false;  // the device is back
+    } else if (line_->open) {
+      reopenedUnderTheBox = true;
+      box->button(QMessageBox::Ok)->click();
+      return;
+    }
+    QTimer::singleShot(10, watch);
+  };
+  QTimer::singleShot(0, watch);
+  const qint64 took = WaitFor([&] { return reopenedUnderTheBox; }, 8000);
+  EXPECT_GE(took, 0);
+  Spin(300);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_TRUE(line_->open);
+  EXPECT_TRUE(form.Timer1->isActive());
+}
+
+}  // namespace
+}  // namespace trevalo::test
