@@ -19,6 +19,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 #include "app/Clock.h"
@@ -363,13 +364,17 @@ void TForm1::ConnectHandlers() {
   events_.OnClick(Devices->button, [this] { Devices->Choose(); });
   events_.OnTimeout(Timer1, [this] { Timer1Timer(); });
   events_.OnKeyDown(Edit2, [this](int key) { Edit2KeyDown(key); });
-  // A retry also runs while a box is open (the loss's own box, the start-up box), so that a
-  // program nobody attends carries on once the device is back; never two at once.
+  // A retry also runs while a box is open (the loss's own box, the start-up box, the box of a
+  // retry that lost the device again), so that a program nobody attends carries on once the
+  // device is back; never inside another retry's own steps.
   linkWatch_ = new LinkWatch(*this, *lblLinkState, [this] {
     if (reconnecting_ || events_.CloseRequested()) return;
-    reconnecting_ = true;
-    events_.RunEntry([this] { ReconnectPort(); });
-    reconnecting_ = false;
+    events_.RunEntry([this] {
+      reconnecting_ = true;
+      const std::unique_ptr<bool, void (*)(bool*)> done(&reconnecting_,
+                                                        [](bool* flag) { *flag = false; });
+      ReconnectPort();
+    });
   });
   events_.SetFinishClose([this] {
     // Timer1 was stopped by the close and cannot be started again since.

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QPointer>
 #include <QSocketNotifier>
 #include <QWidget>
 
@@ -64,21 +63,25 @@ bool InstallCloseOnSignal(std::function<void()>) {
 void CloseProgram(QWidget& window) {
   SetShuttingDown(true);
   // Each box runs its own event loop inside the handler that opened it: closing the boxes lets
-  // those handlers return, so that the window's close is not held up by any of them. Nested
-  // boxes are closed innermost first.
-  for (int round = 0; round < 16; ++round) {
-    QPointer<QDialog> box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-    if (box.isNull()) {
+  // those handlers return, so that the window's close is not held up by any of them. All of
+  // them, however deeply nested: one left open would keep its handler waiting.
+  for (;;) {
+    QDialog* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (box == nullptr) {
       for (QWidget* widget : QApplication::topLevelWidgets()) {
         auto* dialog = qobject_cast<QDialog*>(widget);
         if (dialog != nullptr && dialog->isVisible()) box = dialog;
       }
     }
-    if (box.isNull()) break;
+    if (box == nullptr) break;
     box->reject();
+    // A dialog that will not be hidden must not hold the loop.
+    if (box->isVisible()) box->hide();
   }
   window.close();
-  // Ends the waits still running and the main loop (nothing when it has not started yet).
+  // Ends the waits still running and the main loop (nothing when it has not started yet). It
+  // asks each window to close first, and a window below a box would refuse: hence the boxes
+  // are all closed above.
   QApplication::quit();
 }
 

@@ -185,5 +185,44 @@ TEST_F(LinkStateTest, TheLossBoxDoesNotHoldUpTheReconnect) {
   EXPECT_TRUE(form.Timer1->isActive());
 }
 
+TEST_F(LinkStateTest, ARetryThatLosesTheDeviceAgainStillLeavesRoomForTheNext) {
+  SetMessageSink({});
+  WriteSettings("[Device]\r\nModelIndex=3\r\n");
+  Start();
+  const PortError gone{PortErrorKind::kHungUp, "Input/output error", "", 5};
+  line_->failure = gone;
+  line_->failRead = true;
+  // Back, but gone again as soon as the program asks for the stored price: the retry's own
+  // read fails and its box stays open. Back for good after that.
+  int priceRequests = 0;
+  line_->onWrite = [&](FakeLine& line, const std::string& written) {
+    if (written != std::string("\0\0\x03", 3)) return;
+    line.failRead = ++priceRequests == 1;
+  };
+  std::vector<std::string> boxes;
+  std::function<void()> watch = [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box != nullptr && (boxes.empty() || boxes.back() != box->objectName().toStdString())) {
+      box->setObjectName(QString::number(boxes.size()));
+      boxes.push_back(box->objectName().toStdString());
+      if (boxes.size() == 1) line_->failRead = false;  // back after the first loss
+    }
+    if (priceRequests >= 2 && line_->open) {
+      while (auto* open = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        open->button(QMessageBox::Ok)->click();
+        Spin(20);
+      }
+      return;
+    }
+    QTimer::singleShot(10, watch);
+  };
+  QTimer::singleShot(0, watch);
+  EXPECT_GE(WaitFor([&] { return priceRequests >= 2 && line_->open; }, 10000), 0);
+  EXPECT_EQ(boxes.size(), 2u) << "the loss, then the retry's failed read";
+  Spin(200);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_EQ(CurrentLinkStatus().condition, LinkCondition::kConnected);
+}
+
 }  // namespace
 }  // namespace trevalo::test

@@ -94,5 +94,26 @@ TEST_F(SignalCloseTest, ASignalInsideACommandsWaitLetsTheCommandFinishThenCloses
   EXPECT_NE(SettingsText().find("[Device0]"), std::string::npos);
 }
 
+TEST_F(SignalCloseTest, EveryOpenBoxIsClosedHoweverDeeplyNested) {
+  // Boxes open inside boxes, as losses said under a box nobody answered pile up.
+  TForm1& form = Start();
+  constexpr int kDepth = 40;
+  int opened = 0;
+  std::function<void()> openOne = [&] {
+    if (++opened == kDepth) {
+      std::raise(SIGTERM);
+      return;
+    }
+    QTimer::singleShot(0, openOne);
+    form.ShowMessage("Ошибка чтения из порта COM1");
+  };
+  QTimer::singleShot(0, openOne);
+  form.ShowMessage("Ошибка чтения из порта COM1");
+  EXPECT_EQ(opened, kDepth);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_TRUE(form.Destroyed());
+  EXPECT_FALSE(line_->open);
+}
+
 }  // namespace
 }  // namespace trevalo::test
