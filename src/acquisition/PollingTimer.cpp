@@ -36,11 +36,7 @@ bool WatchLineErrors(AppUi& ui) {
   // A failed query reads as no error and nothing waiting (see QueryLineStatus); one that
   // failed because the device went away says so once, as a failed read of a tick does.
   if (!QueryLineStatus()) {
-    if (LastCallLostLink()) {
-      ui.SetTimerEnabled(false);
-      ui.ShowMessage(ReadErrorMessage());
-      ui.SetTimerEnabled(true);
-    }
+    if (LastCallLostLink()) ShowWithTimerOff(ui, ReadErrorMessage());
     return false;
   }
   const char* message = LineErrorMessage(LineErrors);

@@ -1,7 +1,9 @@
 #include "acquisition/SilenceWatch.h"
 
 #include <chrono>
+#include <optional>
 
+#include "core/Models.h"
 #include "core/ReadingTime.h"
 #include "serial/LinkState.h"
 #include "settings/DeviceSettings.h"
@@ -34,16 +36,18 @@ Seen seen;
 }  // namespace
 
 bool IsPollingModel() {
-  switch (ModelIndex) {
-    case 3:
-    case 5:
+  const std::optional<Model> model = ModelAt(ModelIndex);
+  if (!model) return false;
+  const ModelTraits& traits = TraitsOf(*model);
+  switch (traits.polling) {
+    case Polling::Records:
       return true;
-    case 1:
-    case 2:
-      return DeviceSettings.SettingsMode != kModeRequest;
-    default:
-      return false;
+    case Polling::Reports:
+      return traits.outputModes && DeviceSettings.SettingsMode != kModeRequest;
+    case Polling::None:
+      break;
   }
+  return false;
 }
 
 void WatchSilence() {

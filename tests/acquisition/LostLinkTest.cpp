@@ -9,6 +9,7 @@
 #include "acquisition/PollingTimer.h"
 #include "acquisition/SilenceWatch.h"
 #include "core/Errors.h"
+#include "core/Models.h"
 #include "protocols/Commands.h"
 #include "protocols/letter/LetterFixture.h"
 #include "serial/LinkState.h"
@@ -66,18 +67,19 @@ class LostLink : public LetterFixture {
   void ComeBack() { line->failRead = line->failWrite = line->failQuery = line->failOpen = false; }
 
   struct Family {
-    std::int32_t model;
+    Model model;
     const char* mode;
   };
 };
 
 TEST_F(LostLink, EveryPollingFamilySaysTheLossOnceThenItsTicksIdle) {
   // Digit records, continuous records, report capture (request modes and model 4).
-  const Family families[] = {{3, kModeRequest},    {5, kModeRequest}, {1, kModeContinuous},
-                             {2, kModeContinuous}, {1, kModeRequest}, {2, kModeRequest},
-                             {4, kModeRequest}};
+  const Family families[] = {{Model::IcsNt, kModeRequest},      {Model::IcsAw, kModeRequest},
+                             {Model::Wildcat, kModeContinuous}, {Model::Kingbird, kModeContinuous},
+                             {Model::Wildcat, kModeRequest},    {Model::Kingbird, kModeRequest},
+                             {Model::TigerE, kModeRequest}};
   for (const Family& family : families) {
-    SCOPED_TRACE(std::to_string(family.model) + " " + family.mode);
+    SCOPED_TRACE(std::to_string(IndexOf(family.model)) + " " + family.mode);
     ComeBack();
     ui.messages.clear();
     ui.timerOnAtMessage.clear();
@@ -111,7 +113,7 @@ TEST_F(LostLink, Win32CodesOfAVanishedDeviceLoseTheLinkOthersReportEachTick) {
     SCOPED_TRACE(code);
     ComeBack();
     ui.messages.clear();
-    Open(3);
+    Open(Model::IcsNt);
     FailWith({KindOfWin32Error(code, PortCall::kIo), "system text", "//./COM3", code});
     for (int i = 0; i < 5; ++i) Tick();
     EXPECT_EQ(ui.messages, std::vector<std::string>{kRead});
@@ -120,7 +122,7 @@ TEST_F(LostLink, Win32CodesOfAVanishedDeviceLoseTheLinkOthersReportEachTick) {
   // A read that fails for another reason is no loss: reported at every tick, as before.
   ComeBack();
   ui.messages.clear();
-  Open(3);
+  Open(Model::IcsNt);
   FailWith({KindOfWin32Error(kErrorInvalidParameter, PortCall::kIo), "system text", "", 87});
   for (int i = 0; i < 3; ++i) Tick();
   EXPECT_EQ(ui.messages, std::vector<std::string>(3, kRead));
@@ -129,7 +131,7 @@ TEST_F(LostLink, Win32CodesOfAVanishedDeviceLoseTheLinkOthersReportEachTick) {
 }
 
 TEST_F(LostLink, EachClickWhileLostGetsItsOwnWriteError) {
-  Open(3);
+  Open(Model::IcsNt);
   GoAway();
   Tick();
   ASSERT_TRUE(LinkLost());
@@ -147,14 +149,14 @@ TEST_F(LostLink, EachClickWhileLostGetsItsOwnWriteError) {
 }
 
 TEST_F(LostLink, ACommandThatFindsTheDeviceGoneLosesTheLink) {
-  Open(0);
+  Open(Model::Tiger15);
   GoAway();
   EXPECT_THROW(Button3Command(ui), EPortError);
   EXPECT_TRUE(LinkLost());
   EXPECT_FALSE(line->open);
   // Model 1's request: the line query after the wait finds the device gone.
   ComeBack();
-  Open(1, kModeRequest);
+  Open(Model::Wildcat, kModeRequest);
   ui.onDelay = [this](std::uint32_t ms) {
     line->Advance(ms);
     GoAway();
@@ -170,7 +172,7 @@ TEST_F(LostLink, ACommandThatFindsTheDeviceGoneLosesTheLink) {
 }
 
 TEST_F(LostLink, TheReconnectOpensTheSamePortAgainAndPollingGoesOn) {
-  Open(3);
+  Open(Model::IcsNt);
   ui.timerEnabled = true;
   GoAway();
   Tick();
@@ -202,7 +204,7 @@ TEST_F(LostLink, TheReconnectOpensTheSamePortAgainAndPollingGoesOn) {
 }
 
 TEST_F(LostLink, APollingScaleSilentForThreeSecondsIsSaidAndBackWithoutABox) {
-  Open(5);
+  Open(Model::IcsAw);
   // The moment the tick that took the record ended.
   auto tickWithRecord = [this] {
     line->ArriveAt(line->Now() + 1, kDigits);
@@ -230,7 +232,7 @@ TEST_F(LostLink, APollingScaleSilentForThreeSecondsIsSaidAndBackWithoutABox) {
 
 TEST_F(LostLink, OnlyPollingModelsFallSilent) {
   // Model 1 in continuous mode: records that fail their check character are no readings.
-  Open(1, kModeContinuous);
+  Open(Model::Wildcat, kModeContinuous);
   DeviceSettings.SettingsChkSum = true;
   for (int i = 0; i < 40; ++i) {
     line->Arrive(kRecord + "X");
@@ -239,9 +241,10 @@ TEST_F(LostLink, OnlyPollingModelsFallSilent) {
   }
   EXPECT_EQ(CurrentLinkStatus().condition, LinkCondition::kSilent);
   // The request models keep their own no-answer rules.
-  for (const Family& family : {Family{0, kModeRequest}, Family{1, kModeRequest},
-                               Family{2, kModeRequest}, Family{4, kModeRequest}}) {
-    SCOPED_TRACE(family.model);
+  for (const Family& family :
+       {Family{Model::Tiger15, kModeRequest}, Family{Model::Wildcat, kModeRequest},
+        Family{Model::Kingbird, kModeRequest}, Family{Model::TigerE, kModeRequest}}) {
+    SCOPED_TRACE(IndexOf(family.model));
     Open(family.model, family.mode);
     for (int i = 0; i < 40; ++i) {
       Tick();
