@@ -61,7 +61,7 @@ void KeepCauseOfIo() {
   }
   KeepCause();
   if (LastError().kind != PortErrorKind::kHungUp || !PortHandle || !PortHandle->IsOpen()) return;
-  PortHandle->Close();
+  ClosePort();
   lostByLastCall = true;
   NoteLinkLost(DeviceSettings.SerialNum, CurrentLinkStatus().device, LastError());
 }
