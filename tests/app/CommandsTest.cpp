@@ -120,16 +120,13 @@ TEST_F(CommandsTest, TickReadsTheRecordsOfModel3) {
 TEST_F(CommandsTest, ABoxATickShowsHasTimer1OffWhileItIsOpen) {
   WriteSettings("[Device]\r\nModelIndex=3\r\n");
   TForm1& form = Start();
-  line_->failOpen = true;
-  Pick(form.cmbCOM, 1);  // the port stays closed, Timer1 goes on
-  ASSERT_EQ(messages_, std::vector<std::string>{"Ошибка инициализации порта COM2."});
   ASSERT_TRUE(form.Timer1->isActive());
-  ASSERT_TRUE(WaitFor([this] { return messages_.size() >= 2; }));
-  ASSERT_GE(messages_.size(), 2u);
-  // Raised errors get the full stop of the default report; the tick's own box shows its text
-  // as it is.
-  EXPECT_EQ(messages_[1], "Ошибка чтения из порта COM2");
-  EXPECT_FALSE(timerOnAtMessage_[1]);
+  // A read that fails on a port still open (not a vanished device, which ends the ticks).
+  line_->failRead = true;
+  ASSERT_TRUE(WaitFor([this] { return !messages_.empty(); }));
+  // The tick's own box shows its text as it is, without the full stop of raised errors.
+  EXPECT_EQ(messages_[0], "Ошибка чтения из порта COM1");
+  EXPECT_FALSE(timerOnAtMessage_[0]);
   EXPECT_TRUE(form.Timer1->isActive());
 }
 

@@ -28,13 +28,17 @@ class LinkStateTest : public AppTest {
     return std::count_if(line_->calls.begin(), line_->calls.end(),
                          [](const std::string& call) { return call.rfind("Open ", 0) == 0; });
   }
+  // Lets the window run for ms, whatever happens meanwhile.
+  static void RunFor(int ms) {
+    AppTest::WaitFor([] { return false; }, ms);
+  }
   // Lets the window run until condition holds or ms have passed; the time it took, or -1.
   static qint64 WaitFor(const std::function<bool()>& condition, int ms) {
     QElapsedTimer clock;
     clock.start();
     while (!condition()) {
       if (clock.elapsed() > ms) return -1;
-      Spin(5);
+      RunFor(5);
     }
     return clock.elapsed();
   }
@@ -137,7 +141,7 @@ TEST_F(LinkStateTest, AFailedStartUpOpenIsRetriedAboutOnceASecondUntilItSucceeds
   EXPECT_EQ(Title(), "Trevalo1401");
   // Connected: no more opens.
   const long connectedOpens = OpenAttempts();
-  Spin(1500);
+  RunFor(1500);
   EXPECT_EQ(OpenAttempts(), connectedOpens);
 }
 
@@ -179,7 +183,7 @@ TEST_F(LinkStateTest, TheLossBoxDoesNotHoldUpTheReconnect) {
   QTimer::singleShot(0, watch);
   const qint64 took = WaitFor([&] { return reopenedUnderTheBox; }, 8000);
   EXPECT_GE(took, 0);
-  Spin(300);
+  RunFor(300);
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
   EXPECT_TRUE(line_->open);
   EXPECT_TRUE(form.Timer1->isActive());
@@ -210,7 +214,7 @@ TEST_F(LinkStateTest, ARetryThatLosesTheDeviceAgainStillLeavesRoomForTheNext) {
     if (priceRequests >= 2 && line_->open) {
       while (auto* open = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
         open->button(QMessageBox::Ok)->click();
-        Spin(20);
+        RunFor(20);
       }
       return;
     }
@@ -219,7 +223,7 @@ TEST_F(LinkStateTest, ARetryThatLosesTheDeviceAgainStillLeavesRoomForTheNext) {
   QTimer::singleShot(0, watch);
   EXPECT_GE(WaitFor([&] { return priceRequests >= 2 && line_->open; }, 10000), 0);
   EXPECT_EQ(boxes.size(), 2u) << "the loss, then the retry's failed read";
-  Spin(200);
+  RunFor(200);
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
   EXPECT_EQ(CurrentLinkStatus().condition, LinkCondition::kConnected);
 }

@@ -3,6 +3,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +12,12 @@
 
 namespace trevalo::test {
 namespace {
+
+// Windows come and go while a test looks at them (a box closes between the listing and the
+// query); Xlib's default handler would end the whole test process for that.
+int IgnoreXError(Display*, XErrorEvent*) {
+  return 0;
+}
 
 std::string Utf8Property(Display* display, ::Window window, const char* name, const char* type) {
   const Atom property = XInternAtom(display, name, False);
@@ -37,6 +44,8 @@ VirtualDisplay::VirtualDisplay() {
   server_ = ::fork();
   if (server_ == 0) {
     ::close(pipeFds[0]);
+    // The server goes with the test process, also when that one crashes or is killed.
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
     const std::string fd = std::to_string(pipeFds[1]);
     ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
              "tcp", static_cast<char*>(nullptr));
@@ -55,6 +64,7 @@ VirtualDisplay::VirtualDisplay() {
   if (number.empty()) return;
   name_ = ":" + number;
   display_ = XOpenDisplay(name_.c_str());
+  XSetErrorHandler(IgnoreXError);
 }
 
 VirtualDisplay::~VirtualDisplay() {

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include "AppFixture.h"
 #include "app/Clock.h"
+#include "app/LinkStatusLine.h"
 #include "app/devices/DeviceChoice.h"
 #include "app/monitor/LineMonitor.h"
 
@@ -265,6 +266,7 @@ TEST_F(WindowTest, EveryControlIsFoundByItsName) {
       {"Label15", form.Label15},
       {"cmbStop", form.cmbStop},
       {"Label16", form.Label16},
+      {"lblLinkState", form.lblLinkState},
       {"cmbParity", form.cmbParity},
       {"Timer1", form.Timer1},
       {"btnMonitor", form.Monitor->button},
