@@ -9,8 +9,10 @@
 #include "app/SignalClose.h"
 #include "core/AppPaths.h"
 #include "core/FormatSettings.h"
+#include "results/DataFile.h"
 
 int main(int argc, char* argv[]) {
+  trevalo::KeepRunningPastFileSizeLimit();
   // The program has no command line: Qt gets the program's name alone, so that none of its
   // own options (a style sheet, a window geometry, a mirrored layout) can act on the window.
   int qtArgc = std::min(argc, 1);

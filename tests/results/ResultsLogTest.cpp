@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -12,6 +13,7 @@
 #include "core/Errors.h"
 #include "core/FormatSettings.h"
 #include "core/ReadingTime.h"
+#include "results/DataFile.h"
 #include "results/ResultsLog.h"
 #include "serial/Link.h"
 #include "settings/DeviceSettings.h"
@@ -150,21 +152,35 @@ TEST_F(ResultsLogTest, WriteFailureIsRaisedWithThePath) {
   }
 }
 
-// A record the kernel takes only in part is not reported as written.
-TEST_F(ResultsLogTest, RecordCutShortByTheFileSizeLimitIsAWriteFailure) {
-  WriteFileBytes(path, std::string(10, '-'));
-  struct sigaction ignore = {}, previous = {};
-  ignore.sa_handler = SIG_IGN;
-  ASSERT_EQ(::sigaction(SIGXFSZ, &ignore, &previous), 0);
-  rlimit saved{};
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-  rlimit small = saved;
-  small.rlim_cur = 20;
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  const AppendResult result = AppendDataRecord(TextBlock("0123456789"));
-  ::setrlimit(RLIMIT_FSIZE, &saved);
-  ::sigaction(SIGXFSZ, &previous, nullptr);
-  EXPECT_EQ(result, AppendResult::WriteFailed);
+// A file size limit in a child process set up as the program sets itself up: the record that
+// crosses the limit is a write failure and leaves no part of itself behind, so the next record
+// that fits starts on a line of its own.
+TEST_F(ResultsLogTest, RecordCutShortByTheFileSizeLimitIsCutBackAndReported) {
+  const std::string before = "05.03.09 14:06\t1234\r\n";  // 22 bytes
+  WriteFileBytes(path, before);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    KeepRunningPastFileSizeLimit();
+    const rlimit small{30, 30};
+    if (::setrlimit(RLIMIT_FSIZE, &small) != 0) ::_exit(10);
+    // 22 + 21 bytes: the kernel takes 8 of them, then refuses the rest.
+    if (AppendDataRecord(ValueLine("12345")) != AppendResult::WriteFailed) ::_exit(11);
+    if (ReadFileBytes(path) != before) ::_exit(12);
+    try {
+      AppendRaised(ValueLine("99999"));
+      ::_exit(13);
+    } catch (const EInOutError& e) {
+      if (std::string(e.what()) != "Ошибка записи в файл " + path) ::_exit(14);
+    }
+    if (AppendDataRecord("7\r\n") != AppendResult::Appended) ::_exit(15);
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(ReadFileBytes(path), before + "7\r\n");
 }
 #endif  // _WIN32
 
