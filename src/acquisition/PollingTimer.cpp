@@ -1,7 +1,9 @@
 #include "acquisition/PollingTimer.h"
 
+#include <algorithm>
 #include <optional>
 
+#include "acquisition/DigitRecordFramer.h"
 #include "acquisition/SilenceWatch.h"
 #include "core/Models.h"
 #include "core/ReadingTime.h"
@@ -21,7 +23,10 @@ std::int32_t LineErrorCount = 0;
 
 namespace {
 
-constexpr std::uint32_t kDigitRecordSize = 18;
+// A tick reads at most this many bytes looking for a record: enough to skip the rest of the
+// record under way at the purge, a fragment cut by a silence, and then take a whole one. A scale
+// that never pauses thus costs a tick no more than the time these bytes take on the line.
+constexpr std::size_t kMostBytesPerDigitTick = 3 * kDigitRecordSize;
 
 // The step that follows the watch runs only on data, and data ends the run of error ticks.
 bool TakeWaitingBytes() {
@@ -49,7 +54,20 @@ bool WatchLineErrors(AppUi& ui) {
 
 void PollDigitRecord(AppUi& ui) {
   PurgeInput();
-  for (std::uint32_t stored = 0; stored < kDigitRecordSize; ++stored) {
+  const std::uint64_t start = PortClockMicros();
+  // Never longer than a record trickling in one byte per read time-out.
+  const std::uint64_t budgetUs =
+      std::uint64_t{kDigitRecordSize} * 1000 *
+      (PortTimeoutRecord.ReadTotalTimeoutMultiplier + PortTimeoutRecord.ReadTotalTimeoutConstant);
+  DigitRecordFramer framer(LineSilenceMicros(), start);
+  bool complete = false;
+  for (std::size_t read = 0; !complete; ++read) {
+    if (read == kMostBytesPerDigitTick) return;
+    // A byte already waiting tells nothing of the gap before it; the framer needs to know.
+    QueryLineStatus();
+    const bool queued = BytesWaiting > 0;
+    const std::uint64_t readStart = PortClockMicros();
+    if (readStart - start > budgetUs) return;
     std::uint8_t byte = 0;
     std::uint32_t got = 0;
     if (!ReadPort(&byte, 1, got)) {
@@ -58,8 +76,11 @@ void PollDigitRecord(AppUi& ui) {
     }
     // A time-out drops the partial record.
     if (got == 0) return;
-    RxBuffer[stored] = byte;
+    complete = framer.Take(byte, queued, readStart, PortClockMicros());
   }
+  // Noise that happened to come framed like a record is no reading.
+  if (!AllDigits(framer.Record())) return;
+  std::copy(framer.Record().begin(), framer.Record().end(), RxBuffer);
 
   const ModelTraits* model = TraitsAt(ModelIndex);
   const bool wholeWeight = model != nullptr && model->wholeWeight;

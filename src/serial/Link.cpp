@@ -198,6 +198,18 @@ bool QueryLineStatus() {
   return true;
 }
 
+std::uint64_t PortClockMicros() {
+  return PortHandle ? PortHandle->ClockMicros() : SteadyClockMicros();
+}
+
+std::uint64_t LineSilenceMicros() {
+  const LineConfig& c = PortLineConfig;
+  const std::uint64_t baud = c.baudRate == 0 ? 9600 : c.baudRate;
+  // Start bit, data bits, parity bit, stop bits.
+  const std::uint64_t bits = 1 + c.byteSize + (c.parity != 0 ? 1 : 0) + (c.stopBits == 2 ? 2 : 1);
+  return (3 * bits * 1000000 + baud - 1) / baud;
+}
+
 void ResetLink() {
   if (PortHandle) PortHandle->Close();
   PortHandle.reset();

@@ -48,6 +48,11 @@ void PurgeInput();
 // Fills LineErrors and BytesWaiting and clears the port's error state. When the query fails
 // (the port is not open) both read as zero: a stale count would send reads to a dead port.
 bool QueryLineStatus();
+// The port's monotonic clock in microseconds (the platform's when no port was ever opened).
+std::uint64_t PortClockMicros();
+// Three character times at the speed and framing OpenPort applied, in microseconds: the
+// silence that separates two messages on the line.
+std::uint64_t LineSilenceMicros();
 
 // The cause of the last open, write, read or line query of the link that failed; kind kNone
 // until one fails. kHungUp says the device went away under the open port.

@@ -1,6 +1,7 @@
 #pragma once
 // The platform seam under the port link: one open COM port, with the operations and values of
 // the Windows communications calls. Backends: POSIX (termios), Win32, and a scripted fake.
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -38,6 +39,12 @@ struct PortTimeouts {
   bool operator==(const PortTimeouts&) const = default;
 };
 
+inline std::uint64_t SteadyClockMicros() {
+  using namespace std::chrono;
+  return static_cast<std::uint64_t>(
+      duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
 class SerialPort {
  public:
   virtual ~SerialPort() = default;
@@ -59,6 +66,8 @@ class SerialPort {
   // Takes the received bytes waiting now, without waiting for more and without touching the
   // line-error state: what a receive purge is about to discard, for the line's tap.
   virtual std::string TakeWaiting() { return {}; }
+  // The monotonic clock the port's reads wait on, in microseconds; the fake runs its own.
+  virtual std::uint64_t ClockMicros() const { return SteadyClockMicros(); }
 
   // The cause of the last call that failed; kind kNone until one fails. A successful open
   // clears it.

@@ -293,7 +293,7 @@ TEST_F(DigitRecord, Model3ShowsStampsAndLogsARecordThatFollowsThePurge) {
 
 TEST_F(DigitRecord, Model5ShowsTheWholeWeightInTheMemo) {
   Open(Model::IcsAw);
-  line->ArriveAt(line->Now() + 1,
+  line->ArriveAt(line->Now() + 10,
                  "432100"
                  "999999999999");
   EXPECT_EQ(Tick(), "");
@@ -317,29 +317,104 @@ TEST_F(DigitRecord, AnswerBeforeTheTickIsDroppedAfterOneTimeOut) {
 
 TEST_F(DigitRecord, TimeOutAfterSeventeenBytesShowsNothing) {
   Open(Model::IcsNt);
-  line->ArriveAt(line->Now() + 1, kDigits.substr(0, 17));
+  line->ArriveAt(line->Now() + 10, kDigits.substr(0, 17));
   line->ArriveAt(line->Now() + 500, kDigits.substr(17));
   EXPECT_EQ(Tick(), "");
   EXPECT_EQ(ui.weight, "w");
   EXPECT_EQ(ui.readingTime, "earlier");
   // The next tick starts from scratch.
-  line->ArriveAt(line->Now() + 1, kDigits);
+  line->ArriveAt(line->Now() + 10, kDigits);
   EXPECT_EQ(Tick(), "");
   EXPECT_EQ(ui.weight, "0,125");
 }
 
-TEST_F(DigitRecord, ScaleWithoutPausesGivesEighteenBytesFromWhereverTheyStart) {
+// At 4800 baud, 8 data bits, even parity and one stop bit a character takes 2.29 ms on the
+// line, so three character times of silence are 6.875 ms; the fake line counts whole ms.
+constexpr std::uint64_t kCharMs = 2;
+// A second record, 2.5 kg at 7.5 costing 18.75: a mix of the two shows in every field.
+const std::string kOtherDigits = "005200057000578100";
+
+// Records sent one after the other, each byte a character time after the one before, with
+// pauseMs of silence between records, starting atMs.
+void SendRecords(FakeLine& line, std::uint64_t atMs, std::uint64_t pauseMs, int count) {
+  const std::uint64_t period = kDigits.size() * kCharMs + pauseMs;
+  for (int i = 0; i < count; ++i) {
+    line.ArrivePaced(atMs + i * period, i % 2 == 0 ? kDigits : kOtherDigits, kCharMs);
+  }
+}
+
+TEST_F(DigitRecord, RecordIsTakenOnlyAfterASilenceWhereverThePurgeFalls) {
+  // The tick's purge lands at the start, inside or at the end of a record, or in a pause: the
+  // reading is always one whole record as the scale sent it, never a tail and a head.
+  for (std::uint64_t pause : {8, 30}) {
+    for (std::uint64_t offset = 0; offset < 36 + pause; offset += 3) {
+      SCOPED_TRACE("pause " + std::to_string(pause) + " ms, purge " + std::to_string(offset) +
+                   " ms into the first record");
+      ClosePort();
+      Open(Model::IcsNt);
+      ui.weight = ui.price = ui.cost = "w";
+      const std::uint64_t start = line->Now();
+      SendRecords(*line, start - std::min(start, offset), pause, 4);
+      EXPECT_EQ(Tick(), "");
+      const bool first = ui.weight == "0,125";
+      EXPECT_EQ(ui.weight, first ? "0,125" : "2,500");
+      EXPECT_EQ(ui.price, first ? "12,34" : "7,50");
+      EXPECT_EQ(ui.cost, first ? "1,54" : "18,75");
+      line->Advance(1000);
+      line->ClearInput();
+    }
+  }
+}
+
+TEST_F(DigitRecord, ScaleWithoutPausesGivesNoReading) {
   Open(Model::IcsNt);
-  line->ArriveAt(line->Now() + 1, kDigits.substr(7) + kDigits + kDigits);
+  const auto start = line->Now();
+  SendRecords(*line, start + 1, 0, 20);
   EXPECT_EQ(Tick(), "");
-  EXPECT_EQ(ui.weight, "400,123");
-  EXPECT_EQ(ui.price, "5000,15");
-  EXPECT_EQ(ui.cost, "4000,12");
+  EXPECT_EQ(ui.weight, "w");
+  EXPECT_EQ(ui.readingTime, "earlier");
+  EXPECT_EQ(LogFile(), "<none>");
+  // The tick gives up after three records' worth of bytes instead of reading on.
+  EXPECT_LT(line->Now() - start, 3 * 18 * kCharMs + 10);
+}
+
+TEST_F(DigitRecord, FramedRecordWithANonDigitIsDropped) {
+  const std::vector<std::string> bad = {"521 00432100451000", "52100043210045100\xFF",
+                                        std::string("521000\x00"
+                                                    "32100451000",
+                                                    18)};
+  for (const std::string& record : bad) {
+    Open(Model::IcsNt);
+    line->ArriveAt(line->Now() + 10, record);
+    EXPECT_EQ(Tick(), "");
+    EXPECT_EQ(ui.weight, "w");
+    EXPECT_EQ(ui.readingTime, "earlier");
+    EXPECT_EQ(LogFile(), "<none>");
+    ClosePort();
+  }
+}
+
+TEST_F(DigitRecord, SilenceInsideARecordStartsAfreshFromIt) {
+  Open(Model::IcsNt);
+  const auto now = line->Now();
+  // Noise, then a record cut by a pause: only the eighteen bytes after the last silence count.
+  line->ArrivePaced(now + 10, "12345", kCharMs);
+  line->ArrivePaced(now + 40, "4321004", kCharMs);
+  line->ArrivePaced(now + 70, kOtherDigits, kCharMs);
+  EXPECT_EQ(Tick(), "");
+  EXPECT_EQ(ui.weight, "2,500");
+  EXPECT_EQ(ui.cost, "18,75");
+
+  // A fragment after the silence followed by a time-out is no reading.
+  ui.weight = "w";
+  line->ArrivePaced(line->Now() + 10, kDigits.substr(0, 12), kCharMs);
+  EXPECT_EQ(Tick(), "");
+  EXPECT_EQ(ui.weight, "w");
 }
 
 TEST_F(DigitRecord, ZeroWeightIsShownButNotLogged) {
   Open(Model::IcsNt);
-  line->ArriveAt(line->Now() + 1, "000000432100451000");
+  line->ArriveAt(line->Now() + 10, "000000432100451000");
   EXPECT_EQ(Tick(), "");
   EXPECT_EQ(ui.weight, "0,000");
   EXPECT_EQ(ui.price, "12,34");
@@ -383,7 +458,7 @@ TEST_F(DigitRecord, LogFailureIsRaised) {
   Open(Model::IcsNt);
   WriteFileBytes(dir.File("plain"), "x");
   DeviceSettings.DataFileName = dir.File("plain/results.txt");
-  line->ArriveAt(line->Now() + 1, kDigits);
+  line->ArriveAt(line->Now() + 10, kDigits);
   EXPECT_EQ(Tick(), "Не удается открыть файл " + DeviceSettings.DataFileName);
   EXPECT_EQ(ui.weight, "0,125");
 }

@@ -108,8 +108,9 @@ TEST_F(CommandsTest, TickReadsTheRecordsOfModel3) {
   TForm1& form = Start();
   ASSERT_TRUE(form.Timer1->isActive());
   line_->onWrite = nullptr;
-  // Each tick discards what waits, then reads: the record comes a little after a tick starts.
-  line_->ArriveAt(line_->Now() + 5, kRecord);
+  // Each tick discards what waits, then reads: the record comes a little after a tick starts,
+  // after a silence of more than three character times.
+  line_->ArriveAt(line_->Now() + 10, kRecord);
   ASSERT_TRUE(WaitFor([&form] { return !form.Edit4->text().isEmpty(); }));
   EXPECT_EQ(form.Edit1->text().toStdString(), "0,125");
   EXPECT_EQ(form.Edit3->text().toStdString(), "1,54");

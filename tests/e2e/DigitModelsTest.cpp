@@ -152,38 +152,38 @@ TEST_F(DigitModels, Model5WholeWeightInTheMemo) {
   EXPECT_TRUE(messages_.empty()) << messages_.front();
 }
 
-// A scale that sends without pauses: each tick takes the 18 bytes after its purge as one
-// record, wherever in the stream they begin, so what is shown is the record read from some
-// byte of it onwards, and never more than one record per tick.
-TEST_F(DigitModels, Model5PauselessOneCompleteRecordPerTick) {
-  StartSimulator({"--model", "5", "--weight", "1234", "--pauseless"});
-  TForm1& form = StartOnModel(5);
-  const std::string record = "432100000000000000";
-  std::set<std::string> possible;
-  for (std::size_t start = 0; start < record.size(); ++start) {
-    const std::string turned = record.substr(start) + record.substr(0, start);
-    long weight = 0;
-    for (int i = 5; i >= 0; --i) weight = weight * 10 + (turned[i] - '0');
-    possible.insert(std::to_string(weight));
-  }
-
+// A scale whose line carries one byte per character time, 4800 baud, with 30 ms between
+// records: every reading shown and logged is a record the scale sent, though the ticks' purges
+// fall anywhere in the stream.
+TEST_F(DigitModels, Model3PacedScaleGivesOnlyRecordsItSent) {
+  StartSimulator(
+      {"--model", "3", "--weight", "0.125", "--price", "12.34", "--paced", "--pause", "30"});
+  TForm1& form = StartOnModel(3);
   form.chkSaveToFileReq->click();
-  QElapsedTimer clock;
-  clock.start();
-  ASSERT_TRUE(
-      WaitFor([&] { return !ResultsFile("ICS_AW.txt").empty() && clock.elapsed() >= 1500; }));
-  const qint64 elapsed = clock.elapsed();
+  std::set<std::string> shown;
+  auto watch = [&](const std::string& until) {
+    QElapsedTimer clock;
+    clock.start();
+    return WaitFor([&] {
+      shown.insert(Text(form.Edit1) + " " + Text(form.Edit2) + " " + Text(form.Edit3));
+      return clock.elapsed() >= 1200 && ResultsFile("ICS_NT.txt").find(until) != std::string::npos;
+    });
+  };
+  const std::string a = "05.03.09 14:07\t0,125\t12,34\t1,54\r\n";
+  ASSERT_TRUE(watch(a));
+  sim_->Do("weight 2.5");
+  sim_->Do("price 7.5");
+  const std::string b = "05.03.09 14:07\t2,500\t7,50\t18,75\r\n";
+  ASSERT_TRUE(watch(b));
 
-  for (const std::string& shown : MemoHistory()) EXPECT_TRUE(possible.count(shown)) << shown;
-  std::vector<std::string> lines;
-  for (const std::string& weight : possible) {
-    if (weight != "0") lines.push_back("05.03.09 14:07\t" + weight + "\r\n");
-  }
-  const std::vector<std::string> logged = Records(ResultsFile("ICS_AW.txt"), lines);
-  ASSERT_FALSE(logged.empty());
-  EXPECT_EQ(logged.back().rfind("unknown", 0), std::string::npos) << logged.back();
-  // Ticks come at most about every 100 ms (a coarse timer may fire a little early).
-  EXPECT_LE(static_cast<qint64>(logged.size()), elapsed / 90 + 2);
+  const std::vector<std::string> logged = Records(ResultsFile("ICS_NT.txt"), {a, b});
+  EXPECT_GE(logged.size(), 4u);
+  for (const std::string& record : logged) EXPECT_TRUE(record == a || record == b) << record;
+  // The window before the first reading (the program started on a port where nothing
+  // answers), then each step of the scale's change.
+  const std::set<std::string> possible = {"0,000 0,00 0,00", "0,125 12,34 1,54",
+                                          "2,500 12,34 30,85", "2,500 7,50 18,75"};
+  for (const std::string& values : shown) EXPECT_TRUE(possible.count(values)) << values;
   EXPECT_TRUE(messages_.empty()) << messages_.front();
 }
 

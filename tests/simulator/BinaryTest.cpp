@@ -182,6 +182,23 @@ TEST(ScaleSimBinary, StdinCommandsChangeTheNextAnswer) {
   EXPECT_EQ(sim.Command("nonsense"), "error: unknown command 'nonsense' (try help)");
 }
 
+TEST(ScaleSimBinary, PacedAnswerTakesItsTimeOnTheLine) {
+  Simulator sim({"--model", "3", "--mode", "request", "--paced", "--weight", "0.125"});
+  Port port(sim.ReadLine());
+  ASSERT_TRUE(port.IsOpen());
+  const auto start = Clock::now();
+  port.Write(kRequest);
+  EXPECT_EQ(port.Read(18, 3000), "521000432100451000");
+  // At 4800 baud with 11-bit characters the last of 18 bytes leaves 17 x 2.29 ms after the
+  // first, which leaves no sooner than the request came.
+  EXPECT_GE(MsSince(start), 38);
+  EXPECT_EQ(sim.Command("paced off"), "ok: paced off");
+  const auto unpaced = Clock::now();
+  port.Write(kRequest);
+  EXPECT_EQ(port.Read(18, 3000), "521000432100451000");
+  EXPECT_LT(MsSince(unpaced), 2000);
+}
+
 TEST(ScaleSimBinary, WildcatPrintsItsReportOnP) {
   Simulator sim({"--model", "1", "--weight", "17.34", "--tare", "5", "--point", "4"});
   Port port(sim.ReadLine());

@@ -43,6 +43,13 @@ TEST_F(SimCommandTest, SettersChangeTheStateAndSayWhatItNowHolds) {
   EXPECT_EQ(Run("bits 8"), "ok: bits 8");
   EXPECT_EQ(Run("delay 40"), "ok: delay 40");
   EXPECT_EQ(s.replyDelayMs, 40);
+  EXPECT_EQ(Run("paced on"), "ok: paced on");
+  EXPECT_TRUE(s.paced);
+  EXPECT_EQ(Run("pause 30"), "ok: pause 30");
+  EXPECT_EQ(s.pauseMs, 30);
+  EXPECT_NE(StatusLine(s).find(" paced=on pause=30"), std::string::npos) << StatusLine(s);
+  EXPECT_EQ(Run("pause off"), "ok: pause off");
+  EXPECT_EQ(s.pauseMs, -1);
   EXPECT_EQ(Run("  power   off "), "ok: power off");
   EXPECT_FALSE(s.powered);
 }
@@ -61,11 +68,26 @@ TEST_F(SimCommandTest, ModeAndRateRestartContinuousOutput) {
 
 TEST_F(SimCommandTest, BadInputIsRefusedAndChangesNothing) {
   const std::string before = StatusLine(s);
-  const char* refused[] = {
-      "weight",     "weight abc",        "weight 1.234567", "price -1",  "price 10000",
-      "unit oz",    "point 8",           "overload maybe",  "mode fast", "rate 0",
-      "bits 9",     "garbage 0",         "garbage",         "short x",   "stable now",
-      "weight 1 2", "fly me to the moon"};
+  const char* refused[] = {"weight",
+                           "weight abc",
+                           "weight 1.234567",
+                           "price -1",
+                           "price 10000",
+                           "unit oz",
+                           "point 8",
+                           "overload maybe",
+                           "mode fast",
+                           "rate 0",
+                           "bits 9",
+                           "garbage 0",
+                           "garbage",
+                           "short x",
+                           "stable now",
+                           "weight 1 2",
+                           "fly me to the moon",
+                           "pause -1",
+                           "pause",
+                           "paced maybe"};
   for (const char* line : refused) {
     EXPECT_EQ(Run(line).rfind("error: ", 0), 0u) << line;
   }

@@ -103,6 +103,13 @@ TEST(SimOptions, EveryOptionReachesTheState) {
   Options p;
   ASSERT_EQ(ParseOptions({"--model=3", "--pauseless"}, p), "");
   EXPECT_EQ(p.state.mode, OutputMode::Pauseless);
+  EXPECT_FALSE(p.state.paced);
+  EXPECT_EQ(p.state.pauseMs, -1);
+
+  Options q;
+  ASSERT_EQ(ParseOptions({"--model=5", "--paced", "--pause", "30"}, q), "");
+  EXPECT_TRUE(q.state.paced);
+  EXPECT_EQ(q.state.pauseMs, 30);
 }
 
 TEST(SimOptions, RefusesWhatItCannotPlay) {
@@ -111,7 +118,8 @@ TEST(SimOptions, RefusesWhatItCannotPlay) {
       {"--unit", "oz"},     {"--mode", "burst"}, {"--model", "4", "--mode", "continuous"},
       {"--data-bits", "6"}, {"--baud", "19200"}, {"--parity", "mark"},
       {"--rate", "0"},      {"--frobnicate"},    {"--off=1"},
-      {"--price", "-2"},    {"--point", "9"},    {"stray"}};
+      {"--price", "-2"},    {"--point", "9"},    {"stray"},
+      {"--pause", "-1"},    {"--paced=1"}};
   for (const auto& args : refused) {
     Options o;
     EXPECT_NE(ParseOptions(args, o), "") << args[0];
@@ -129,7 +137,8 @@ TEST(SimOptions, HelpNamesEveryOptionAndCommand) {
         "tare [T]",      "price P",       "unit kg",    "point N",      "unstable",
         "overload on",   "not-zeroed on", "power on",   "mode request", "rate N",
         "checksum on",   "bits 7",        "delay MS",   "report",       "record",
-        "garbage N",     "corrupt",       "short [N]",  "status",       "quit"}) {
+        "garbage N",     "corrupt",       "short [N]",  "status",       "quit",
+        "--paced",       "--pause",       "paced on",   "pause MS"}) {
     EXPECT_NE(help.find(name), std::string::npos) << name;
   }
   Options o;

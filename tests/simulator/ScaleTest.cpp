@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "LetterProtocol.h"
+#include "LinePacer.h"
 #include "Scale.h"
 
 namespace scalesim {
@@ -170,6 +172,92 @@ TEST(SimContinuousOutput, PauselessStreamFollowsTheLinePace) {
   // Requests would split the stream, so they go unanswered.
   scale.Receive(kRequest, 1000);
   EXPECT_EQ(scale.TakeOutput(), "");
+}
+
+TEST(SimContinuousOutput, PauseFollowsTheRecordsOwnTimeOnTheLine) {
+  // 18 characters of 11 bits at 4800 baud take 41.25 ms; the next record starts after that
+  // and the pause, counted in whole milliseconds.
+  Scale scale = MakeScale(ScaleModel::IcsNt, OutputMode::Continuous);
+  scale.State().pauseMs = 30;
+  scale.RestartOutput(0);
+  std::vector<std::int64_t> starts;
+  for (std::int64_t t = 0; t < 300; ++t) {
+    scale.Advance(t);
+    if (!scale.TakeOutput().empty()) starts.push_back(t);
+  }
+  EXPECT_EQ(starts, (std::vector<std::int64_t>{0, 72, 144, 216, 288}));
+  scale.State().pauseMs = 0;
+  EXPECT_EQ(scale.RecordPeriodMs(), 42);
+  scale.State().pauseMs = -1;
+  scale.State().rate = 4;
+  EXPECT_EQ(scale.RecordPeriodMs(), 250);
+}
+
+TEST(SimLinePacer, OneByteACharacterTimeFromWhenTheLineIsFree) {
+  LinePacer pacer;
+  const std::int64_t ch = CharacterNs(11, 4800);
+  EXPECT_EQ(ch, 2291666);
+  pacer.SetCharacterNs(ch);
+  EXPECT_EQ(pacer.NextDueNs(), -1);
+  pacer.Push("abc", 1000);
+  EXPECT_EQ(pacer.NextDueNs(), 1000);
+  EXPECT_EQ(pacer.TakeDue(1000), "a");
+  EXPECT_EQ(pacer.TakeDue(1000 + ch - 1), "");
+  EXPECT_EQ(pacer.TakeDue(1000 + ch), "b");
+  // More bytes queue behind the ones waiting, with no gap between them.
+  pacer.Push("de", 1000 + ch);
+  EXPECT_EQ(pacer.TakeDue(1000 + 3 * ch), "cd");
+  EXPECT_EQ(pacer.NextDueNs(), 1000 + 4 * ch);
+  EXPECT_EQ(pacer.TakeDue(1000 + 4 * ch), "e");
+  EXPECT_EQ(pacer.NextDueNs(), -1);
+  // A line that has been idle starts again at the moment of the push.
+  pacer.Push("f", 1000 + 100 * ch);
+  EXPECT_EQ(pacer.NextDueNs(), 1000 + 100 * ch);
+}
+
+TEST(SimLinePacer, HeldUpProcessGoesOnFromNowInsteadOfBursting) {
+  LinePacer pacer;
+  const std::int64_t ch = CharacterNs(11, 4800);
+  pacer.SetCharacterNs(ch);
+  pacer.Push(std::string(18, 'x'), 0);
+  EXPECT_EQ(pacer.TakeDue(0), "x");
+  // Late by far more than a few characters: one byte now, the rest at the pace.
+  const std::int64_t late = 50 * ch;
+  EXPECT_EQ(pacer.TakeDue(late), "x");
+  EXPECT_EQ(pacer.NextDueNs(), late + ch);
+  // Slightly late: the missed characters catch up.
+  EXPECT_EQ(pacer.TakeDue(late + 3 * ch), "xxx");
+  pacer.Clear();
+  EXPECT_EQ(pacer.NextDueNs(), -1);
+}
+
+TEST(SimLinePacer, PauseIsKeptAfterTheLastByteHoweverLateItLeft) {
+  LinePacer pacer;
+  const std::int64_t ch = 1000;
+  pacer.SetCharacterNs(ch);
+  pacer.SetGapNs(30 * ch);
+  pacer.Push("ab", 0);
+  EXPECT_EQ(pacer.TakeDue(30 * ch), "a");  // late: the line goes on from now
+  EXPECT_EQ(pacer.TakeDue(31 * ch), "b");
+  // The next record was due long ago, but the silence after "b" comes first.
+  pacer.Push("c", 40 * ch);
+  EXPECT_EQ(pacer.NextDueNs(), 62 * ch);
+  EXPECT_EQ(pacer.TakeDue(62 * ch - 1), "");
+  EXPECT_EQ(pacer.TakeDue(62 * ch), "c");
+}
+
+TEST(SimContinuousOutput, RecordWaitsWhileTheLineIsBusy) {
+  Scale scale = MakeScale(ScaleModel::IcsNt, OutputMode::Continuous);
+  scale.State().pauseMs = 30;
+  scale.RestartOutput(0);
+  scale.SetLineBusy(true);
+  scale.Advance(0);
+  EXPECT_EQ(scale.TakeOutput(), "");
+  EXPECT_EQ(scale.NextDueMs(), -1);
+  scale.SetLineBusy(false);
+  EXPECT_EQ(scale.NextDueMs(), 0);
+  scale.Advance(5);
+  EXPECT_EQ(scale.TakeOutput(), scale.Record());
 }
 
 TEST(SimSevenBitLine, EveryByteLosesBitSeven) {

@@ -40,6 +40,8 @@ std::string CommandHelp() {
   power on|off           switch the scale; off answers nothing and sends nothing
   mode request|continuous|pauseless
   rate N                 continuous records per second
+  pause MS|off           continuous: silence after each record instead of the rate
+  paced on|off           one byte at a time at the line's pace
   checksum on|off        model 1: check character after each status record
   bits 7|8               data bits: 7 cuts bit 7 off every byte sent
   delay MS               wait before answering a command
@@ -129,6 +131,17 @@ CommandResult ExecuteCommand(Scale& scale, const std::string& line, std::int64_t
     if (e.empty() && !arg.empty()) scale.RestartOutput(nowMs);
     return withValue(e, std::to_string(s.rate));
   }
+  if (name == "pause") {
+    if (arg == "off") {
+      s.pauseMs = -1;
+      scale.RestartOutput(nowMs);
+      return {Ok("pause off")};
+    }
+    const std::string e = arg.empty() ? "" : SetInt(arg, 0, 60000, s.pauseMs);
+    if (e.empty() && !arg.empty()) scale.RestartOutput(nowMs);
+    return withValue(e, std::to_string(s.pauseMs));
+  }
+  if (name == "paced") return onOff(s.paced, false);
   if (name == "bits") {
     const std::string e = arg.empty() ? "" : SetInt(arg, 7, 8, s.line.dataBits);
     return withValue(e, std::to_string(s.line.dataBits));

@@ -54,6 +54,7 @@ std::string ParseOptions(const std::vector<std::string>& args, Options& options)
       {"--parity", [&](const std::string& v) { return SetParity(v, s.line.parity); }},
       {"--stop-bits", [&](const std::string& v) { return SetInt(v, 1, 2, s.line.stopBits); }},
       {"--rate", [&](const std::string& v) { return SetInt(v, 1, 1000, s.rate); }},
+      {"--pause", [&](const std::string& v) { return SetInt(v, 0, 60000, s.pauseMs); }},
       {"--reply-delay", [&](const std::string& v) { return SetInt(v, 0, 60000, s.replyDelayMs); }},
       {"--seed",
        [&](const std::string& v) {
@@ -69,6 +70,7 @@ std::string ParseOptions(const std::vector<std::string>& args, Options& options)
       {"--not-zeroed", [&] { s.notZeroed = true; }},
       {"--off", [&] { s.powered = false; }},
       {"--pauseless", [&] { s.mode = OutputMode::Pauseless; }},
+      {"--paced", [&] { s.paced = true; }},
       {"--checksum", [&] { s.checksum = true; }},
       {"--no-checksum", [&] { s.checksum = false; }},
       {"--verbose", [&] { options.verbose = true; }},
@@ -147,6 +149,11 @@ Options (--name value or --name=value):
                      continuous); model 4 has request only
   --pauseless        the same as --mode pauseless: records back to back at the line's pace
   --rate N           continuous records per second, 1..1000 (default 10)
+  --pause MS         continuous: MS of silence between one record's last byte on the line
+                     and the next record, instead of --rate (0: back to back)
+  --paced            send one byte at a time at the line's pace (baud, data bits, parity,
+                     stop bits), as a real scale's serial line does, instead of each record
+                     or answer in one write; "ok" then means queued, not yet sent
   --checksum, --no-checksum
                      model 1: status records carry the check character (default on)
   --reply-delay MS   wait this long before answering a command (default 0)

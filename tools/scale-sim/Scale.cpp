@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "LetterProtocol.h"
+#include "LinePacer.h"
 
 namespace scalesim {
 namespace {
@@ -94,6 +95,13 @@ void Scale::OnLetter(char letter, std::int64_t nowMs) {
   }
 }
 
+std::int64_t Scale::RecordPeriodMs() const {
+  if (state_.pauseMs < 0) return 1000 / std::max(1, state_.rate);
+  const std::int64_t lineNs = static_cast<std::int64_t>(Record().size()) *
+                              CharacterNs(BitsPerCharacter(state_.line), state_.line.baud);
+  return (lineNs + 999999) / 1000000 + state_.pauseMs;
+}
+
 std::string Scale::Record() const {
   switch (state_.model) {
     case ScaleModel::Wildcat:
@@ -134,9 +142,9 @@ void Scale::Advance(std::int64_t nowMs) {
       ++it;
     }
   }
-  if (nextRecordMs_ >= 0 && nowMs >= nextRecordMs_) {
+  if (nextRecordMs_ >= 0 && nowMs >= nextRecordMs_ && !lineBusy_) {
     Queue(Record());
-    const std::int64_t period = 1000 / std::max(1, state_.rate);
+    const std::int64_t period = RecordPeriodMs();
     nextRecordMs_ += period;
     // Late by a whole period (the process was held up): keep the pace, drop the backlog.
     if (nextRecordMs_ <= nowMs) nextRecordMs_ = nowMs + period;
@@ -164,7 +172,7 @@ void Scale::Advance(std::int64_t nowMs) {
 
 std::int64_t Scale::NextDueMs() const {
   if (!state_.powered) return -1;
-  std::int64_t next = nextRecordMs_;
+  std::int64_t next = lineBusy_ ? -1 : nextRecordMs_;
   auto earliest = [&next](std::int64_t t) {
     if (t >= 0 && (next < 0 || t < next)) next = t;
   };

@@ -26,6 +26,9 @@ class Scale {
   void Advance(std::int64_t nowMs);
   // When Advance next has something to do; -1 when nothing is scheduled.
   std::int64_t NextDueMs() const;
+  // Paced output still on its way: the next continuous record waits until the line is free,
+  // so that no pause between records is lost to a late line.
+  void SetLineBusy(bool busy) { lineBusy_ = busy; }
   // Restarts the output schedule after a change of mode, rate, power or line settings.
   void RestartOutput(std::int64_t nowMs);
 
@@ -34,6 +37,9 @@ class Scale {
   // What the scale did, one line each, for the verbose log.
   std::vector<std::string> TakeEvents();
 
+  // From the start of one continuous record to the next: by the rate, or the record's own time
+  // on the line and the pause after it.
+  std::int64_t RecordPeriodMs() const;
   // The record that continuous output sends for this model, as the state stands.
   std::string Record() const;
   // The answer to 'P' (and what model 2 prints on its own).
@@ -69,6 +75,7 @@ class Scale {
   std::vector<Pending> pending_;
   std::int64_t nowMs_ = 0;
   std::int64_t nextRecordMs_ = -1;
+  bool lineBusy_ = false;
   // Pauseless stream: bytes sent since streamStartMs_, and the rest of the record under way.
   std::int64_t streamStartMs_ = 0;
   std::int64_t streamSent_ = 0;

@@ -1,6 +1,7 @@
 #include "ScaleState.h"
 
 #include <sstream>
+#include <string>
 
 namespace scalesim {
 
@@ -83,7 +84,8 @@ std::string StatusLine(const ScaleState& s) {
       << " point=" << s.pointCode << " unstable=" << onOff[s.unstable]
       << " overload=" << onOff[s.overload] << " not-zeroed=" << onOff[s.notZeroed]
       << " checksum=" << onOff[s.checksum] << " bits=" << s.line.dataBits << " rate=" << s.rate
-      << " delay=" << s.replyDelayMs;
+      << " delay=" << s.replyDelayMs << " paced=" << onOff[s.paced]
+      << " pause=" << (s.pauseMs < 0 ? std::string("off") : std::to_string(s.pauseMs));
   return out.str();
 }
 

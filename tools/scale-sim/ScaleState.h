@@ -42,6 +42,11 @@ struct ScaleState {
   bool checksum = true;  // Wildcat: an 18th check character after each status record
   int rate = 10;         // continuous records per second
   int replyDelayMs = 0;  // between a command and its answer
+  // Bytes leave one at a time at the line's pace instead of a record in one write.
+  bool paced = false;
+  // Continuous output: the silence between one record's last byte on the line and the next
+  // record; below 0 the records follow the rate instead.
+  int pauseMs = -1;
   LineSettings line;
 
   Amount Net() const { return gross - tare; }

@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "CommandInterpreter.h"
+#include "LinePacer.h"
 #include "Options.h"
 #include "Scale.h"
 #include "Transport.h"
@@ -24,10 +26,13 @@ void OnStopSignal(int) {
 // Lift the pseudo-terminal's exclusive mark at least this often.
 constexpr std::int64_t kMaintainEveryMs = 50;
 
-std::int64_t NowMs() {
+std::int64_t NowNs() {
   using namespace std::chrono;
   static const auto start = steady_clock::now();
-  return duration_cast<milliseconds>(steady_clock::now() - start).count();
+  return duration_cast<nanoseconds>(steady_clock::now() - start).count();
+}
+std::int64_t NowMs() {
+  return NowNs() / 1000000;
 }
 
 void PrintLine(const std::string& text) {
@@ -86,6 +91,23 @@ int main(int argc, char** argv) {
   std::string stdinBuffer;
   std::int64_t lastMaintainMs = -kMaintainEveryMs;
 
+  // What the scale has to say goes to the line at once, or through the pacer a byte at a time.
+  LinePacer pacer;
+  auto send = [&] {
+    const std::string output = scale.TakeOutput();
+    const ScaleState& s = scale.State();
+    if (!s.paced || !s.powered) {
+      pacer.Clear();
+      line->Write(output);
+      return;
+    }
+    pacer.SetCharacterNs(CharacterNs(BitsPerCharacter(s.line), s.line.baud));
+    pacer.SetGapNs(std::int64_t{std::max(0, s.pauseMs)} * 1000000);
+    const std::int64_t now = NowNs();
+    pacer.Push(output, now);
+    for (const char byte : pacer.TakeDue(now)) line->Write(std::string(1, byte));
+  };
+
   auto logEvents = [&] {
     for (const std::string& event : scale.TakeEvents()) {
       if (options.verbose) std::fprintf(stderr, "scale-sim: %s\n", event.c_str());
@@ -94,21 +116,25 @@ int main(int argc, char** argv) {
 
   while (!quit && !stopRequested) {
     const std::int64_t now = NowMs();
+    scale.SetLineBusy(pacer.NextDueNs() >= 0);
     scale.Advance(now);
-    line->Write(scale.TakeOutput());
+    send();
     logEvents();
     if (now - lastMaintainMs >= kMaintainEveryMs) {
       line->Maintain();
       lastMaintainMs = now;
     }
 
-    std::int64_t waitMs = kMaintainEveryMs;
+    std::int64_t waitNs = kMaintainEveryMs * 1000000;
     if (const std::int64_t due = scale.NextDueMs(); due >= 0) {
-      waitMs = std::max<std::int64_t>(0, std::min(waitMs, due - now));
+      waitNs = std::max<std::int64_t>(0, std::min(waitNs, (due - now) * 1000000));
+    }
+    if (const std::int64_t due = pacer.NextDueNs(); due >= 0) {
+      waitNs = std::max<std::int64_t>(0, std::min(waitNs, due - NowNs()));
     }
     pollfd fds[2] = {{line->Fd(), POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
-    const timespec timeout{static_cast<time_t>(waitMs / 1000),
-                           static_cast<long>(waitMs % 1000) * 1000000L};
+    const timespec timeout{static_cast<time_t>(waitNs / 1000000000),
+                           static_cast<long>(waitNs % 1000000000)};
     const int ready = ::ppoll(fds, stdinOpen ? 2 : 1, &timeout, &waitMask);
     if (ready < 0) {
       if (errno == EINTR) continue;
@@ -141,13 +167,14 @@ int main(int argc, char** argv) {
         stdinBuffer.erase(0, end + 1);
         if (!command.empty() && command.back() == '\r') command.pop_back();
         const CommandResult result = ExecuteCommand(scale, command, NowMs());
-        // On the line before the acknowledgement, so "ok" tells a script the bytes are out.
-        line->Write(scale.TakeOutput());
+        // On the line before the acknowledgement, so "ok" tells a script the bytes are out
+        // (paced: that they are queued for the line).
+        send();
         if (!result.text.empty()) PrintLine(result.text);
         quit = result.quit;
       }
     }
-    line->Write(scale.TakeOutput());
+    send();
     logEvents();
   }
   return 0;

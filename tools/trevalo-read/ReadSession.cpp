@@ -14,6 +14,7 @@
 #include "ReadingCapture.h"
 #include "ReadingFormat.h"
 #include "ScaleSetup.h"
+#include "acquisition/DigitRecordFramer.h"
 #include "acquisition/PollingTimer.h"
 #include "core/Errors.h"
 #include "core/FormatSettings.h"
@@ -220,6 +221,13 @@ Session::Ending Session::Step(const std::function<void(AppUi&)>& step) {
   }
 
   if (ui_.stamped) {
+    // A polled digit record is the last 18 bytes the tick read; those before it came ahead of
+    // the silence that framed it.
+    const ModelTraits* traits = TraitsAt(ModelIndex);
+    if (traits != nullptr && traits->polling == Polling::Records &&
+        received_.size() > kDigitRecordSize) {
+      received_.erase(0, received_.size() - kDigitRecordSize);
+    }
     const ScaleReading reading = CaptureReading(ui_, received_);
     if (readings_ == 0 && o_.format == OutputFormat::kCsv) out_ << CsvHeader() << '\n';
     out_ << FormatReading(reading, o_.format) << '\n' << std::flush;

@@ -13,6 +13,10 @@ void FakeLine::ArriveAt(std::uint64_t ms, const std::string& bytes) {
   Deliver();
 }
 
+void FakeLine::ArrivePaced(std::uint64_t ms, const std::string& bytes, std::uint64_t charMs) {
+  for (std::size_t i = 0; i < bytes.size(); ++i) ArriveAt(ms + i * charMs, bytes.substr(i, 1));
+}
+
 void FakeLine::Advance(std::uint64_t ms) {
   now_ += ms;
   Deliver();

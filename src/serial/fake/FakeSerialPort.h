@@ -20,6 +20,8 @@ class FakeLine {
   // Scripting.
   void Arrive(const std::string& bytes) { ArriveAt(now_, bytes); }
   void ArriveAt(std::uint64_t ms, const std::string& bytes);
+  // One byte every charMs milliseconds from ms on, as a line carries them.
+  void ArrivePaced(std::uint64_t ms, const std::string& bytes, std::uint64_t charMs);
   void Advance(std::uint64_t ms);  // moves the virtual clock forward
   std::uint64_t Now() const { return now_; }
   void FlagErrors(std::uint32_t mask) { pendingErrors_ |= mask; }
@@ -78,6 +80,7 @@ class FakeSerialPort : public SerialPort {
   bool Read(std::uint8_t* dest, std::uint32_t n, std::uint32_t& got) override;
   bool Write(const std::uint8_t* src, std::uint32_t n, std::uint32_t& written) override;
   std::string TakeWaiting() override;
+  std::uint64_t ClockMicros() const override { return line_->Now() * 1000; }
 
  private:
   bool FailScripted();
