@@ -19,6 +19,9 @@ std::int32_t NoAnswerCount = 0;
 
 namespace {
 
+// Reports the polling tick has shown; a request whose wait saw one was answered.
+std::uint32_t ReportsCaptured = 0;
+
 constexpr std::uint8_t kStx = 0x02;
 constexpr std::uint8_t kLf = 0x0A;
 constexpr char kCr = 0x0D;
@@ -109,11 +112,18 @@ void SendLetterCommand(char letter) {
 void RequestReportAndWait(AppUi& ui) {
   PurgeInput();
   SendLetterCommand('P');
+  const std::uint32_t capturedBefore = ReportsCaptured;
   ui.Delay(ReplyWait(BaudInEffect()));
 
   if (!QueryLineStatus() && LastCallLostLink()) throw EInOutError(ReadErrorMessage());
   if (const char* message = LineErrorMessage(LineErrors)) throw EInOutError(message);
 
+  if (DeviceSettings.SettingsMode == kModeRequest && BytesWaiting == 0 &&
+      ReportsCaptured != capturedBefore) {
+    // A tick inside the wait took the reply, showed and logged it: the scale did answer.
+    NoAnswerCount = 0;
+    return;
+  }
   if (BytesWaiting == 0 || DeviceSettings.SettingsMode != kModeRequest) {
     if (CountReachesLimit(NoAnswerCount, NoAnswerLimit)) {
       throw EInOutError(
@@ -160,6 +170,7 @@ void CaptureReport(Model model, AppUi& ui) {
       CopyUnchanged(0, got);
       break;
   }
+  ++ReportsCaptured;
   ShowAndLogReport(ui);
 }
 

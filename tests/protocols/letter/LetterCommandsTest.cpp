@@ -205,6 +205,36 @@ TEST_F(Model1Request, ReplyLargerThanTheBuffersLeavesTheRestQueued) {
   EXPECT_EQ(LogFile(), Block(report.substr(0, 1001)));
 }
 
+TEST_F(Model1Request, ReplyTheTickTookInsideTheWaitIsTheAnswer) {
+  // Timer1 runs during the wait: a tick 100 ms in finds the reply, captures, shows and logs it,
+  // and the request then finds nothing left to read.
+  ui.onDelay = [this](std::uint32_t ms) {
+    if (ms < 100) {  // the capture's own settle wait
+      line->Advance(ms);
+      return;
+    }
+    line->Advance(100);
+    QueryLineStatus();
+    ASSERT_GT(BytesWaiting, 0u);
+    CaptureReport(Model::Wildcat, ui);
+    line->Advance(ms - 100);
+  };
+  AnswerWith("GROSS 1.000 kg\r\n");
+  NoAnswerCount = 5;
+  for (int click = 0; click < 10; ++click) EXPECT_EQ(Raised(), "") << click;
+  EXPECT_EQ(NoAnswerCount, 0);
+  EXPECT_EQ(ui.memo, "GROSS 1.000 kg\r\n");
+  std::string tenBlocks;
+  for (int i = 0; i < 10; ++i) tenBlocks += Block("GROSS 1.000 kg\r\n");
+  EXPECT_EQ(LogFile(), tenBlocks);
+
+  // A capture that came inside the wait of an earlier request does not answer a later one.
+  ui.onDelay = [this](std::uint32_t ms) { line->Advance(ms); };
+  line->onWrite = nullptr;
+  EXPECT_EQ(Raised(), "");
+  EXPECT_EQ(NoAnswerCount, 1);
+}
+
 TEST_F(Model1Request, PortClosedDuringTheWaitCountsAsNoAnswer) {
   ui.onDelay = [](std::uint32_t) { ClosePort(); };
   AnswerWith("report");
