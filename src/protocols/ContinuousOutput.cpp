@@ -37,14 +37,15 @@ std::string PlaceDigits(const std::uint8_t* digits, unsigned pointCode) {
 
 }  // namespace
 
-bool RecordChecksumOk(const std::uint8_t* record) {
+bool RecordChecksumOk(const std::uint8_t* record, std::uint8_t dataBits) {
   unsigned sum = 0;
   for (std::size_t i = 0; i < kRecordBody; ++i) sum += record[i];
   const unsigned low7 = sum & 0x7F;
   const std::uint8_t expected = static_cast<std::uint8_t>(128 - low7);
   if (record[kCheckByte] == expected) return true;
-  // A scale on a 7-bit line cannot send 0x80 and sends 0x00 in its place.
-  return low7 == 0 && record[kCheckByte] == 0x00;
+  // A scale on a 7-bit line cannot send 0x80 and sends 0x00 in its place. An 8-bit line
+  // carries 0x80 as it is: there a 0x00 is a line that delivers nothing but NUL bytes.
+  return dataBits == 7 && low7 == 0 && record[kCheckByte] == 0x00;
 }
 
 ContinuousRecord DecodeContinuousRecord(const std::uint8_t* record, Model model) {
@@ -100,7 +101,7 @@ void PollContinuousOutput(Model model, AppUi& ui) {
   }
 
   if (checked) {
-    if (!RecordChecksumOk(RxBuffer)) {
+    if (!RecordChecksumOk(RxBuffer, PortLineConfig.byteSize)) {
       // Below the limit the queue is left as it is.
       if (CountReachesLimit(ChecksumErrorCount, ChecksumErrorLimit)) {
         ShowWithTimerOff(ui, "Ошибка контрольной суммы", PurgeInput);

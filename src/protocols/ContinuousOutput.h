@@ -11,8 +11,8 @@ namespace trevalo {
 inline constexpr std::int32_t ChecksumErrorLimit = 10;
 extern std::int32_t ChecksumErrorCount;
 
-// The check byte at offset 17 against the first 17 bytes of record.
-bool RecordChecksumOk(const std::uint8_t* record);
+// The check byte at offset 17 against the first 17 bytes of record, on a line of dataBits.
+bool RecordChecksumOk(const std::uint8_t* record, std::uint8_t dataBits);
 // The fields of a status record: weight and tare as their six characters came, with the point
 // of the record's point code placed; unit " kg", " lb" or " g" with its leading space.
 struct ContinuousRecord {

@@ -49,6 +49,7 @@ struct ChecksumCase {
   std::string body;  // 17 bytes
   std::uint8_t check;
   bool ok;
+  std::uint8_t dataBits = 7;
 };
 
 // The worked record sums to 0x2E3; an end byte of 0x2A brings the sum to 0x300, 0xAA to 0x380:
@@ -64,6 +65,10 @@ TEST(RecordChecksum, FollowsTheRuleAndTakesZeroForEighty) {
       {"high bit set", kWorked, 0x9D, false},
       {"S zero wants 0x80", kLow7Zero, 0x80, true},
       {"S zero from a 7-bit line", kLow7Zero, 0x00, true},
+      {"S zero, 0x80 on an 8-bit line", kLow7Zero, 0x80, true, 8},
+      {"S zero, 0x00 on an 8-bit line", kLow7Zero, 0x00, false, 8},
+      {"all NUL bytes on an 8-bit line", std::string(17, '\0'), 0x00, false, 8},
+      {"worked record on an 8-bit line", kWorked, 0x1D, true, 8},
       {"S zero, 0x7F", kLow7Zero, 0x7F, false},
       {"S zero, 0x01", kLow7Zero, 0x01, false},
       {"sum 0x380 wants 0x80", kLow7ZeroHighBit, 0x80, true},
@@ -74,7 +79,7 @@ TEST(RecordChecksum, FollowsTheRuleAndTakesZeroForEighty) {
   };
   for (const auto& c : cases) {
     const std::string record = c.body + static_cast<char>(c.check);
-    EXPECT_EQ(RecordChecksumOk(Bytes(record)), c.ok) << c.name;
+    EXPECT_EQ(RecordChecksumOk(Bytes(record), c.dataBits), c.ok) << c.name;
   }
 }
 
@@ -176,11 +181,25 @@ TEST_F(ContinuousStep, Model1WithChecksumTakesEighteenBytesAndResetsTheCount) {
 }
 
 TEST_F(ContinuousStep, ASevenBitScaleSendsZeroForEighty) {
+  DeviceSettings.SerialByteSize = 7;
   OpenModel(Model::Wildcat, true);
+  ChecksumErrorCount = 4;
   line->Arrive(kLow7Zero + '\0');
   PollContinuousOutput(Model::Wildcat, ui);
   EXPECT_EQ(ChecksumErrorCount, 0);
   EXPECT_EQ(ui.readingTime, kStamp);
+}
+
+TEST_F(ContinuousStep, LineOfNulBytesFailsTheCheckOnAnEightBitLine) {
+  // Before, NUL bytes matched the zero sum's 0x00 and reset the count at every tick, so such a
+  // line was never reported.
+  OpenModel(Model::Wildcat, true);
+  for (int tick = 0; tick < 10; ++tick) {
+    line->Arrive(std::string(40, '\0'));
+    PollContinuousOutput(Model::Wildcat, ui);
+  }
+  EXPECT_EQ(ui.messages, std::vector<std::string>{"Ошибка контрольной суммы"});
+  EXPECT_EQ(ui.memo, "previous");
 }
 
 TEST_F(ContinuousStep, TenthChecksumFailureIsShownOnceAndCountingStartsAgain) {
