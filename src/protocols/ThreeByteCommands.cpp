@@ -166,8 +166,9 @@ void TransferPrice(AppUi& ui) {
   }
   if (PriceTextToNumber(text) < 0) throw ERangeError("Отрицательная цена недопустима");
 
-  // Only the comma marks the fraction here, whatever the locale.
-  const std::size_t comma = text.find(',');
+  // The comma marks the fraction, and so does the locale's own decimal separator: where that is
+  // the point, the conversion above takes only a point, and a price with kopecks must pass both.
+  const std::size_t comma = text.find_first_of(std::string{',', Format().decimalSeparator});
   const std::size_t wholeLength = comma == std::string::npos ? text.size() : comma;
   if (comma != std::string::npos) {
     for (std::size_t k = 1; comma + k < text.size(); ++k) {

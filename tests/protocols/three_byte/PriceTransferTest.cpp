@@ -101,12 +101,15 @@ TEST_F(PriceTransferTest, CommaLocale) {
   for (const PriceCase& c : cases) Check(c);
 }
 
-TEST_F(PriceTransferTest, PointLocaleSendsWholePricesOnly) {
+TEST_F(PriceTransferTest, PointLocaleSendsPricesWithThePoint) {
+  // The point marks the fraction where the locale uses it; the comma still fails the
+  // conversion by the locale's rules, as does a second mark.
   Format().decimalSeparator = '.';
   const PriceCase cases[] = {
-      {"15", Outcome::Sent, "005100", "15.00"},
-      {"1,5", Outcome::NotANumber, "1,5", ""},
-      {"1.5", Outcome::NotANumber, ".", ""},
+      {"15", Outcome::Sent, "005100", "15.00"},  {"1.5", Outcome::Sent, "051000", "1.50"},
+      {"5.50", Outcome::Sent, "055000", "5.50"}, {"999.99", Outcome::Sent, "999990", "999.99"},
+      {".5", Outcome::Sent, "050000", "0.50"},   {"1.239", Outcome::Sent, "321000", "1.24"},
+      {"1,5", Outcome::NotANumber, "1,5", ""},   {"1.5.", Outcome::NotANumber, "1.5.", ""},
       {"999.991", Outcome::TooHigh, "", ""},
   };
   Open(3);
