@@ -13,6 +13,7 @@
 #include "protocols/Reading.h"
 #include "results/ResultsLog.h"
 #include "serial/LineErrorMessage.h"
+#include "serial/LineTap.h"
 #include "serial/Link.h"
 #include "serial/LinkState.h"
 #include "settings/DeviceSettings.h"
@@ -79,7 +80,10 @@ void PollDigitRecord(AppUi& ui) {
     complete = framer.Take(byte, queued, readStart, PortClockMicros());
   }
   // Noise that happened to come framed like a record is no reading.
-  if (!AllDigits(framer.Record())) return;
+  if (!AllDigits(framer.Record())) {
+    TapEvent(DeviceSettings.SerialNum, kEventNotADigitRecord);
+    return;
+  }
   std::copy(framer.Record().begin(), framer.Record().end(), RxBuffer);
 
   const ModelTraits* model = TraitsAt(ModelIndex);

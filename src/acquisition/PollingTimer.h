@@ -15,5 +15,7 @@ void Timer1Timer(AppUi& ui);
 bool WatchLineErrors(AppUi& ui);
 // The models that send 18-digit records.
 void PollDigitRecord(AppUi& ui);
+// What the line's tap is told of a framed record that is not all digits.
+inline constexpr const char* kEventNotADigitRecord = "запись отброшена: не только цифры";
 
 }  // namespace trevalo

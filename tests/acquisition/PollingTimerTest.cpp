@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -15,6 +16,7 @@
 #include "protocols/Reading.h"
 #include "protocols/letter/LetterFixture.h"
 #include "results/ResultsLog.h"
+#include "serial/LineTap.h"
 #include "serial/Link.h"
 #include "serial/fake/FakeSerialPort.h"
 #include "settings/DeviceSettings.h"
@@ -378,7 +380,16 @@ TEST_F(DigitRecord, ScaleWithoutPausesGivesNoReading) {
   EXPECT_LT(line->Now() - start, 3 * 18 * kCharMs + 10);
 }
 
+struct EventRecorder : LineSink {
+  void OnLineEvent(const LineEvent& event) override {
+    if (event.direction == LineDirection::kEvent) events.push_back(event.text);
+  }
+  std::vector<std::string> events;
+};
+
 TEST_F(DigitRecord, FramedRecordWithANonDigitIsDropped) {
+  EventRecorder monitor;
+  AttachLineSink(&monitor);
   const std::vector<std::string> bad = {"521 00432100451000", "52100043210045100\xFF",
                                         std::string("521000\x00"
                                                     "32100451000",
@@ -392,6 +403,11 @@ TEST_F(DigitRecord, FramedRecordWithANonDigitIsDropped) {
     EXPECT_EQ(LogFile(), "<none>");
     ClosePort();
   }
+  DetachLineSink(&monitor);
+  // The traffic monitor is told why each was dropped.
+  EXPECT_EQ(
+      std::count(monitor.events.begin(), monitor.events.end(), std::string(kEventNotADigitRecord)),
+      3);
 }
 
 TEST_F(DigitRecord, SilenceInsideARecordStartsAfreshFromIt) {
