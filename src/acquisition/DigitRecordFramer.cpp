@@ -4,21 +4,22 @@
 
 namespace trevalo {
 
-DigitRecordFramer::DigitRecordFramer(std::uint64_t silenceUs, std::uint64_t sinceUs)
-    : silenceUs_(silenceUs), latestUs_(sinceUs) {}
+DigitRecordFramer::DigitRecordFramer(std::uint64_t silenceUs, std::uint64_t quietSinceUs,
+                                     std::uint64_t emptyAtUs)
+    : silenceUs_(silenceUs), earliestUs_(emptyAtUs), latestUs_(quietSinceUs) {}
 
 bool DigitRecordFramer::Take(std::uint8_t byte, bool queued, std::uint64_t readStartUs,
                              std::uint64_t readEndUs) {
+  // A byte that was waiting came after the previous one, or after the queue was seen empty,
+  // and before its read began: after another byte it can show no silence, since it may have come
+  // right after it. A gap shorter than the silence is certain only when it is bounded on both
+  // sides; anything else leaves the record's start unknown.
   const std::uint64_t earliest = queued ? earliestUs_ : readEndUs;
   const std::uint64_t latest = queued ? readStartUs : readEndUs;
+  const bool silence = earliest >= latestUs_ && earliest - latestUs_ >= silenceUs_;
+  const bool joined = previousKnown_ && latest - std::min(latest, earliestUs_) < silenceUs_;
 
-  // A byte that was waiting may have come right after the previous one or long after it: only
-  // a byte the read waited for can show a silence. A gap shorter than the silence is certain
-  // only when it is bounded on both sides; anything else leaves the record's start unknown.
-  const bool silence = !queued && earliest >= latestUs_ && earliest - latestUs_ >= silenceUs_;
-  const bool joined = earliestKnown_ && latest - std::min(latest, earliestUs_) < silenceUs_;
-
-  earliestKnown_ = earliestKnown_ || !queued;
+  previousKnown_ = true;
   earliestUs_ = earliest;
   latestUs_ = std::max(latest, latestUs_);
 

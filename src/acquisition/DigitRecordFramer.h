@@ -14,9 +14,10 @@ using DigitRecordBytes = std::array<std::uint8_t, kDigitRecordSize>;
 
 class DigitRecordFramer {
  public:
-  // silenceUs: the shortest gap between two bytes that counts as a silence. sinceUs: when the
-  // receive queue was last emptied; nothing is known of the line before that moment.
-  DigitRecordFramer(std::uint64_t silenceUs, std::uint64_t sinceUs);
+  // silenceUs: the shortest gap between two bytes that counts as a silence. quietSinceUs: the
+  // latest moment at which a byte before the first one read may have arrived. emptyAtUs: every
+  // byte to be read arrived after it (the purge before them began then).
+  DigitRecordFramer(std::uint64_t silenceUs, std::uint64_t quietSinceUs, std::uint64_t emptyAtUs);
 
   // One byte read. queued: it was already waiting before the read began, so it came at some
   // moment after the previous byte and before readStartUs; otherwise the read waited for it and
@@ -27,10 +28,10 @@ class DigitRecordFramer {
 
  private:
   std::uint64_t silenceUs_;
-  // When the previous byte came: between earliestUs_ and latestUs_; no lower bound before the
-  // first byte waited for.
-  bool earliestKnown_ = false;
-  std::uint64_t earliestUs_ = 0;
+  // When the previous byte came: between earliestUs_ and latestUs_; before the first byte,
+  // earliestUs_ is emptyAtUs and there is no previous byte to join.
+  bool previousKnown_ = false;
+  std::uint64_t earliestUs_;
   std::uint64_t latestUs_;
   bool framed_ = false;
   std::size_t stored_ = 0;

@@ -54,13 +54,16 @@ bool WatchLineErrors(AppUi& ui) {
 }
 
 void PollDigitRecord(AppUi& ui) {
-  PurgeInput();
+  // Taken before the purge: every byte the purge leaves came after this moment.
   const std::uint64_t start = PortClockMicros();
+  PurgeInput();
   // Never longer than a record trickling in one byte per read time-out.
   const std::uint64_t budgetUs =
       std::uint64_t{kDigitRecordSize} * 1000 *
       (PortTimeoutRecord.ReadTotalTimeoutMultiplier + PortTimeoutRecord.ReadTotalTimeoutConstant);
-  DigitRecordFramer framer(LineSilenceMicros(), start);
+  // A purge on a quiet line keeps what is known of the silence before it: an answer that
+  // comes right after the purge still follows a silence.
+  DigitRecordFramer framer(LineSilenceMicros(), LineQuietSinceMicros(), start);
   bool complete = false;
   for (std::size_t read = 0; !complete; ++read) {
     if (read == kMostBytesPerDigitTick) return;

@@ -27,13 +27,17 @@ SerialPortFactory& Factory() {
 
 constexpr std::uint32_t kQueueSize = 320;
 
-// A receive purge shows what it throws away: the waiting bytes are taken first, so the tap
-// sees them, and the purge that follows discards whatever arrives in between, as before.
-void TapDiscardedInput() {
-  if (!LineTapActive() || !PortHandle->IsOpen()) return;
+std::uint64_t QuietSinceUs = 0;
+
+// Takes the waiting bytes and shows them to the tap; true when there were any.
+bool TakeDiscardedInput() {
+  if (!PortHandle->IsOpen()) return false;
   const std::string bytes = PortHandle->TakeWaiting();
-  TapBytes(LineDirection::kDiscarded, DeviceSettings.SerialNum,
-           reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+  if (LineTapActive()) {
+    TapBytes(LineDirection::kDiscarded, DeviceSettings.SerialNum,
+             reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+  }
+  return !bytes.empty();
 }
 
 PortError& LastError() {
@@ -121,9 +125,11 @@ void OpenPort(TimerSwitch& timer) {
   // The results of these calls are not examined, as on Windows.
   PortHandle->SetCommState(PortLineConfig);
   PortHandle->SetCommTimeouts(PortTimeoutRecord);
-  TapDiscardedInput();
+  TakeDiscardedInput();
   PortHandle->Purge(true, true);
   PortHandle->SetupComm(kQueueSize, kQueueSize);
+  // Nothing is known of the line before the port was open.
+  QuietSinceUs = PortHandle->ClockMicros();
 }
 
 bool ReopenPort(TimerSwitch& timer) {
@@ -163,6 +169,7 @@ bool ReadPort(std::uint8_t* dest, std::uint32_t n, std::uint32_t& got) {
   got = 0;
   if (n > kBufferSize) n = kBufferSize;
   const bool ok = PortHandle && PortHandle->Read(dest, n, got);
+  if (got > 0) QuietSinceUs = PortHandle->ClockMicros();
   if (LineTapActive()) {
     TapBytes(LineDirection::kReceived, DeviceSettings.SerialNum, dest, got);
     if (!ok && PortHandle && PortHandle->IsOpen()) TapLineLost(DeviceSettings.SerialNum);
@@ -173,8 +180,10 @@ bool ReadPort(std::uint8_t* dest, std::uint32_t n, std::uint32_t& got) {
 
 void PurgeInput() {
   if (!PortHandle) return;
-  TapDiscardedInput();
+  if (PortHandle->IsOpen() && !TakeDiscardedInput()) return;
+  // The purge also drops whatever came after the bytes were taken; they all came before now.
   PortHandle->Purge(true, false);
+  QuietSinceUs = PortHandle->ClockMicros();
 }
 
 bool QueryLineStatus() {
@@ -202,6 +211,10 @@ std::uint64_t PortClockMicros() {
   return PortHandle ? PortHandle->ClockMicros() : SteadyClockMicros();
 }
 
+std::uint64_t LineQuietSinceMicros() {
+  return QuietSinceUs;
+}
+
 std::uint64_t LineSilenceMicros() {
   const LineConfig& c = PortLineConfig;
   const std::uint64_t baud = c.baudRate == 0 ? 9600 : c.baudRate;
@@ -222,6 +235,7 @@ void ResetLink() {
   LastError() = {};
   lostByLastCall = false;
   ResetLinkState();
+  QuietSinceUs = 0;
 }
 
 }  // namespace trevalo

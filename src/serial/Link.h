@@ -44,12 +44,17 @@ void ClosePort();
 void WritePort(std::uint32_t n);
 // Reads up to n bytes into dest; false when the read itself fails (a time-out is no failure).
 bool ReadPort(std::uint8_t* dest, std::uint32_t n, std::uint32_t& got);
+// Discards the received bytes waiting now. When none wait, the port is left alone, so that a
+// purge on a quiet line does not hide how long the line has been quiet.
 void PurgeInput();
 // Fills LineErrors and BytesWaiting and clears the port's error state. When the query fails
 // (the port is not open) both read as zero: a stale count would send reads to a dead port.
 bool QueryLineStatus();
 // The port's monotonic clock in microseconds (the platform's when no port was ever opened).
 std::uint64_t PortClockMicros();
+// The latest moment at which a byte the link has read or discarded may have arrived, or the
+// moment the port was opened: bytes arriving afterwards follow a silence since then.
+std::uint64_t LineQuietSinceMicros();
 // Three character times at the speed and framing OpenPort applied, in microseconds: the
 // silence that separates two messages on the line.
 std::uint64_t LineSilenceMicros();

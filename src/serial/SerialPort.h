@@ -64,8 +64,9 @@ class SerialPort {
   virtual bool Read(std::uint8_t* dest, std::uint32_t n, std::uint32_t& got) = 0;
   virtual bool Write(const std::uint8_t* src, std::uint32_t n, std::uint32_t& written) = 0;
   // Takes the received bytes waiting now, without waiting for more and without touching the
-  // line-error state: what a receive purge is about to discard, for the line's tap.
-  virtual std::string TakeWaiting() { return {}; }
+  // line-error state. A receive purge takes them first: the tap sees what is discarded, and the
+  // link learns whether anything had come at all, so every backend must give them.
+  virtual std::string TakeWaiting() = 0;
   // The monotonic clock the port's reads wait on, in microseconds; the fake runs its own.
   virtual std::uint64_t ClockMicros() const { return SteadyClockMicros(); }
 

@@ -20,8 +20,9 @@ struct Read {
 };
 
 // Feeds the reads; returns the record as text when one completes, else "".
+// Nothing is known of the line before the purge at purgeUs.
 std::string Frame(const std::vector<Read>& reads, std::uint64_t purgeUs = 0) {
-  DigitRecordFramer framer(kSilenceUs, purgeUs);
+  DigitRecordFramer framer(kSilenceUs, purgeUs, purgeUs);
   for (const Read& r : reads) {
     if (framer.Take(static_cast<std::uint8_t>(r.byte), r.queued, r.startUs, r.endUs)) {
       return std::string(framer.Record().begin(), framer.Record().end());
@@ -86,8 +87,33 @@ TEST(DigitRecordFramer, FirstByteWaitingAfterThePurgeIsNoStart) {
   EXPECT_EQ(Frame(reads), "");
 }
 
+TEST(DigitRecordFramer, WaitingFirstByteStartsARecordWhenTheLineWasQuietLongBeforeThePurge) {
+  // The answer came between the purge and the first read, all at once: its first byte came
+  // after the purge, so a line quiet for a silence before the purge frames it.
+  std::vector<Read> reads;
+  for (std::size_t i = 0; i < kRecord.size(); ++i) {
+    reads.push_back({kRecord[i], true, 20500 + i * 10, 20500 + i * 10 + 5});
+  }
+  struct Case {
+    std::uint64_t quietSinceUs;
+    std::string expected;
+  };
+  for (const Case& c : {Case{0, kRecord}, Case{20000 - kSilenceUs, kRecord},
+                        Case{20000 - kSilenceUs + 1, ""}, Case{20000, ""}}) {
+    SCOPED_TRACE(c.quietSinceUs);
+    DigitRecordFramer framer(kSilenceUs, c.quietSinceUs, 20000);
+    std::string got;
+    for (const Read& r : reads) {
+      if (framer.Take(static_cast<std::uint8_t>(r.byte), r.queued, r.startUs, r.endUs)) {
+        got.assign(framer.Record().begin(), framer.Record().end());
+      }
+    }
+    EXPECT_EQ(got, c.expected);
+  }
+}
+
 TEST(DigitRecordFramer, AfterAWholeRecordTheNextNeedsItsOwnSilence) {
-  DigitRecordFramer framer(kSilenceUs, 0);
+  DigitRecordFramer framer(kSilenceUs, 0, 0);
   auto reads = Paced(kRecord + kRecord, kSilenceUs);
   int records = 0;
   for (const Read& r : reads) {

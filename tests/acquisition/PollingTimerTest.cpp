@@ -293,6 +293,23 @@ TEST_F(DigitRecord, Model3ShowsStampsAndLogsARecordThatFollowsThePurge) {
   EXPECT_TRUE(ui.messages.empty());
 }
 
+TEST_F(DigitRecord, AnswerRightAfterThePurgeIsTakenOnlyWhenTheLineWasQuietBefore) {
+  // A scale answering a request starts 1 ms after the tick's purge. On a quiet line the silence
+  // before the answer began before the purge and the answer is the record; bytes the purge threw
+  // away may have been the head of that same record, and then it is not.
+  for (const bool discarded : {false, true}) {
+    SCOPED_TRACE(discarded ? "the purge discarded a byte" : "quiet line");
+    ClosePort();
+    Open(Model::IcsNt);
+    ui.weight = "w";
+    line->Advance(50);
+    if (discarded) line->Arrive("9");
+    line->ArriveAt(line->Now() + 1, kDigits);
+    EXPECT_EQ(Tick(), "");
+    EXPECT_EQ(ui.weight, discarded ? "w" : "0,125");
+  }
+}
+
 TEST_F(DigitRecord, Model5ShowsTheWholeWeightInTheMemo) {
   Open(Model::IcsAw);
   line->ArriveAt(line->Now() + 10,
@@ -446,9 +463,9 @@ TEST_F(DigitRecord, FailedReadIsShownAtEveryTick) {
     ui.timerOnAtMessage.clear();
     line->failRead = true;
     for (int i = 0; i < 2; ++i) {
-      const int purges = line->receivePurges;
+      line->Arrive("12");
       EXPECT_EQ(Tick(), "");
-      EXPECT_EQ(line->receivePurges, purges + 2);  // before the reads and after the box
+      EXPECT_EQ(line->Pending(), "");
     }
     EXPECT_EQ(ui.messages, std::vector<std::string>(2, "Ошибка чтения из порта COM3"));
     EXPECT_EQ(ui.timerOnAtMessage, std::vector<bool>(2, false));

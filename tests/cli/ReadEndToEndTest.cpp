@@ -377,11 +377,41 @@ TEST_F(TrevaloRead, TraceHoldsTheTrafficOfTheRead) {
       RunTrevaloRead({"--model", "3", "--port", "COM7", "--settings", ini, "--trace", trace});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   const std::string text = ReadFileBytes(trace);
-  EXPECT_NE(text.find(" COM7 > 00 00 03"), std::string::npos) << text;
-  EXPECT_NE(text.find(" COM7 < 35"), std::string::npos) << text;
-  EXPECT_NE(text.find(" COM7 ! "), std::string::npos) << text;
-  // Lines start with the local time to the millisecond.
-  for (const std::string& line : Lines(text)) EXPECT_EQ(line[23], ' ') << line;
+  // Requests and the record that answered them, framed by the quiet line before it. An answer
+  // that beats the tick's purge on a loaded machine is discarded whole and asked for again.
+  const std::string answer = Hex("521000432100451000");
+  int requests = 0;
+  std::string received;
+  std::vector<std::string> events;
+  for (const std::string& line : Lines(text)) {
+    // Lines start with the local time to the millisecond.
+    ASSERT_GT(line.size(), 31u) << line;
+    EXPECT_EQ(line[23], ' ') << line;
+    ASSERT_EQ(line.substr(23, 6), " COM7 ") << line;
+    const std::string what = line.substr(31);
+    switch (line[29]) {
+      case '>':
+        EXPECT_EQ(what, "00 00 03");
+        ++requests;
+        break;
+      case '<':
+        received += (received.empty() ? "" : " ") + what;
+        break;
+      case 'x':
+        EXPECT_EQ(what, answer);
+        break;
+      case '!':
+        events.push_back(what);
+        break;
+      default:
+        ADD_FAILURE() << line;
+    }
+  }
+  EXPECT_GE(requests, 1) << text;
+  // The reading is the last record received, and nothing was received after it.
+  ASSERT_GE(received.size(), answer.size()) << text;
+  EXPECT_EQ(received.substr(received.size() - answer.size()), answer) << text;
+  EXPECT_EQ(events.size(), 2u) << text;  // the port opened and closed
 }
 
 TEST_F(TrevaloRead, BadArgumentsEndWithTwoAndAUsageLine) {

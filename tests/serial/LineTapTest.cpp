@@ -99,7 +99,9 @@ TEST_F(LineTapTest, APurgeShowsWhatItDiscardsAndStillDiscardsIt) {
   PurgeInput();
   EXPECT_EQ(Seen(), std::vector<std::string>{"x 02 41 0D"});
   EXPECT_EQ(line->Pending(), "");
-  EXPECT_EQ(line->receivePurges, 3);  // the open's, and one for each PurgeInput
+  // The open's, and the one that had bytes to discard: a purge of an empty queue leaves the port
+  // alone.
+  EXPECT_EQ(line->receivePurges, 2);
 }
 
 TEST_F(LineTapTest, ALostLineIsReportedOncePerOpen) {

@@ -31,6 +31,8 @@ class DevicePort : public SerialPort {
   bool Write(const std::uint8_t* src, std::uint32_t n, std::uint32_t& written) override {
     return port_->Write(src, n, written);
   }
+  std::string TakeWaiting() override { return port_->TakeWaiting(); }
+  std::uint64_t ClockMicros() const override { return port_->ClockMicros(); }
 
  private:
   std::string device_;

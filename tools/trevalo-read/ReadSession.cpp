@@ -267,6 +267,11 @@ int Session::ReadOrWatch() {
   const Clock::time_point start = Clock::now();
   lastReading_ = start;
   Clock::time_point nextRequest = start;
+  // A record is framed by the silence before it, and nothing is known of the line before the
+  // open: the first request waits until the line has been quiet that long.
+  if (requests == Requests::kThenTicks) {
+    nextRequest += std::chrono::microseconds(LineSilenceMicros());
+  }
   Clock::time_point nextTick = ui_.TimerEnabledAt() + kTickPeriod;
 
   for (;;) {

@@ -123,13 +123,20 @@ std::string Win32SerialPort::TakeWaiting() {
   if (handle_ == INVALID_HANDLE_VALUE) return {};
   // A read that returns at once with what the driver holds, then the time-outs as they were;
   // ClearCommError is left alone, since it would clear the error flags the tick looks for.
+  // Bytes that cannot be taken are dropped all the same: the caller is purging.
   COMMTIMEOUTS saved{};
-  if (!::GetCommTimeouts(handle_, &saved)) return {};
+  if (!::GetCommTimeouts(handle_, &saved)) {
+    ::PurgeComm(handle_, PURGE_RXCLEAR);
+    return {};
+  }
   COMMTIMEOUTS immediate{};
   immediate.ReadIntervalTimeout = MAXDWORD;
   immediate.WriteTotalTimeoutMultiplier = saved.WriteTotalTimeoutMultiplier;
   immediate.WriteTotalTimeoutConstant = saved.WriteTotalTimeoutConstant;
-  if (!::SetCommTimeouts(handle_, &immediate)) return {};
+  if (!::SetCommTimeouts(handle_, &immediate)) {
+    ::PurgeComm(handle_, PURGE_RXCLEAR);
+    return {};
+  }
   std::string bytes;
   char chunk[512];
   DWORD count = 0;

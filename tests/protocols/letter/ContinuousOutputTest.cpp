@@ -266,13 +266,11 @@ TEST_F(ContinuousStep, Model2NeedsEighteenBytesAndNeverTestsTheCheck) {
   // Seventeen bytes and then silence: nothing shown, the queue dropped.
   ui.memo = "previous";
   ui.readingTime = "earlier";
-  const int purges = line->receivePurges;
   line->Arrive(kWorked);
   line->ArriveAt(line->Now() + 1000, "late");
   PollContinuousOutput(Model::Kingbird, ui);
   EXPECT_EQ(ui.memo, "previous");
   EXPECT_EQ(ui.readingTime, "earlier");
-  EXPECT_EQ(line->receivePurges, purges + 1);
 }
 
 TEST_F(ContinuousStep, Model1ShortReadIsDroppedSilently) {
