@@ -6,6 +6,7 @@
 #include "core/Models.h"
 #include "protocols/ContinuousOutput.h"
 #include "protocols/Reading.h"
+#include "serial/Link.h"
 #include "settings/DeviceSettings.h"
 
 namespace trevalo {
@@ -77,7 +78,8 @@ std::string LetterCommand(const std::string& bytes) {
 std::string StatusRecord(const std::string& bytes, Model model, bool checked) {
   if (bytes.size() < kStatusRecordSize || bytes[0] != kStx) return {};
   const auto* record = reinterpret_cast<const std::uint8_t*>(bytes.data());
-  if (checked && bytes.size() > kStatusRecordSize && !RecordChecksumOk(record)) {
+  if (checked && bytes.size() > kStatusRecordSize &&
+      !RecordChecksumOk(record, PortLineConfig.byteSize)) {
     return "контрольная сумма неверна";
   }
   std::string text = Cp1251ToUtf8(FormatContinuousRecord(record, model));

@@ -198,7 +198,8 @@ TEST_F(LostLink, TheReconnectOpensTheSamePortAgainAndPollingGoesOn) {
   EXPECT_EQ(line->timeouts.ReadTotalTimeoutConstant, 100u);
   EXPECT_TRUE(ui.timerEnabled);
 
-  line->ArriveAt(line->Now() + 1, kDigits);
+  // Nothing is known of the line before the open: the record follows a silence after it.
+  line->ArriveAt(line->Now() + 10, kDigits);
   EXPECT_EQ(Tick(), "");
   EXPECT_EQ(ui.weight, "0,125");
 }
