@@ -16,9 +16,10 @@ ensure_packages() {
 }
 
 # The packages every build needs; the window tests also start the program on a virtual
-# display of their own (xvfb) and drive it through Xlib (libx11-dev).
+# display of their own (xvfb) and drive it through Xlib (libx11-dev). Qt's own texts in Russian
+# (the standard buttons, the save dialog) come from qt6-translations-l10n.
 TREVALO_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libgtest-dev
-                        fonts-dejavu-core libx11-dev xvfb)
+                        fonts-dejavu-core libx11-dev xvfb qt6-translations-l10n)
 
 # What scripts/run needs besides, to show the window where there is no display: a virtual
 # display, a screenshot tool and a sans-serif face of the window font's widths.

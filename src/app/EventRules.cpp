@@ -7,6 +7,8 @@
 #include <QLineEdit>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
+#include <memory>
 
 #include "app/ErrorBox.h"
 
@@ -31,8 +33,23 @@ void EventRules::OnChecked(QAbstractButton* radio, std::function<void()> handler
 }
 
 void EventRules::OnClick(QAbstractButton* button, std::function<void()> handler) {
-  connect(button, &QAbstractButton::clicked, this,
-          [this, handler = std::move(handler)] { Dispatch(handler); });
+  // A click on a button whose own handler is still running (inside its wait) is dropped, so a
+  // quick second click cannot nest a second request inside the first; other buttons still work.
+  auto running = std::make_shared<bool>(false);
+  connect(button, &QAbstractButton::clicked, this, [this, running, handler = std::move(handler)] {
+    if (*running) return;
+    // Held here too: the flag outlives the connection should the handler end it.
+    const std::shared_ptr<bool> flag = running;
+    *flag = true;
+    const std::unique_ptr<bool, void (*)(bool*)> done(flag.get(), [](bool* f) { *f = false; });
+    Dispatch(handler);
+  });
+  ClickOnEnter(button);
+}
+
+void EventRules::ClickOnEnter(QAbstractButton* button) {
+  clickButtons_.push_back(button);
+  button->installEventFilter(this);
 }
 
 void EventRules::OnTextChange(QLineEdit* edit, std::function<void()> handler) {
@@ -52,7 +69,14 @@ void EventRules::OnKeyDown(QWidget* widget, std::function<void(int)> handler) {
 
 bool EventRules::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress) {
-    const int key = static_cast<QKeyEvent*>(event)->key();
+    const auto* press = static_cast<QKeyEvent*>(event);
+    const int key = press->key();
+    // Enter and the keypad's Enter click the focused button, as Space does; held down, once.
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) &&
+        std::find(clickButtons_.begin(), clickButtons_.end(), watched) != clickButtons_.end()) {
+      if (!press->isAutoRepeat()) static_cast<QAbstractButton*>(watched)->click();
+      return true;
+    }
     for (const auto& [widget, handler] : keyHandlers_) {
       if (widget == watched) RunEntry([&handler, key] { handler(key); });
     }

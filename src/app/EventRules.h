@@ -31,7 +31,11 @@ class EventRules : public QObject {
   void OnToggle(QAbstractButton* box, std::function<void()> handler);
   // A radio button becoming checked, by the user or the program; unchecking runs nothing.
   void OnChecked(QAbstractButton* radio, std::function<void()> handler);
+  // A click (the mouse, Space, or Enter and the keypad's Enter on the focused button); one that
+  // comes while the same button's handler still runs is ignored.
   void OnClick(QAbstractButton* button, std::function<void()> handler);
+  // Enter and the keypad's Enter on the focused button click it, for a button clicked otherwise.
+  void ClickOnEnter(QAbstractButton* button);
   // Every change of the text, typed or set by the program.
   void OnTextChange(QLineEdit* edit, std::function<void()> handler);
   void OnTimeout(QTimer* timer, std::function<void()> handler);
@@ -69,6 +73,7 @@ class EventRules : public QObject {
   bool closed_ = false;
   std::function<void()> finish_;
   std::vector<std::pair<QObject*, std::function<void(int)>>> keyHandlers_;
+  std::vector<QObject*> clickButtons_;
 };
 
 }  // namespace trevalo

@@ -130,7 +130,7 @@ void TForm1::EditFnameChange() {
 }
 
 void TForm1::btnFileSelectClick() {
-  SaveDialog1.Execute(this);
+  SaveDialog1.Execute(this, QString::fromUtf8(DeviceSettings.DataFileName));
   // Whichever way the dialog closed, its name (the last one confirmed) is taken.
   if (!SaveDialog1.FileName.isEmpty()) {
     SetProgramText(EditFname, SaveDialog1.FileName);
@@ -161,7 +161,14 @@ void TForm1::Button3Click() {
   Button3Command(*this);
 }
 void TForm1::Button1Click() {
-  Button1Command(*this);
+  // The typed price goes out now and the field shows it as sent; a refused one stays typed.
+  const bool typed = std::exchange(priceTyped_, false);
+  try {
+    Button1Command(*this);
+  } catch (...) {
+    priceTyped_ = typed;
+    throw;
+  }
 }
 void TForm1::Button4Click() {
   Button4Command(*this);

@@ -1,9 +1,11 @@
 #include "app/MainWindow.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -149,14 +151,22 @@ void SetProgramText(QLineEdit* edit, const QString& text) {
   edit->setText(text);
 }
 
-bool TSaveDialog::Execute(QWidget* owner) {
+bool TSaveDialog::Execute(QWidget* owner, const QString& currentFile) {
   QFileDialog dialog(owner);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setDefaultSuffix(DefaultExt);
   dialog.setNameFilter(QtNameFilters(Filter));
   dialog.setOption(QFileDialog::DontConfirmOverwrite);
-  if (!FileName.isEmpty()) dialog.selectFile(FileName);
+  // The folder of the results file in use (a relative path counts from the working folder, as
+  // the file is written); the name is the last one confirmed, as the dialog keeps it.
+  if (!currentFile.isEmpty()) {
+    const QFileInfo current(currentFile);
+    if (current.absoluteDir().exists()) dialog.setDirectory(current.absolutePath());
+    dialog.selectFile(FileName.isEmpty() ? current.fileName() : QFileInfo(FileName).fileName());
+  } else if (!FileName.isEmpty()) {
+    dialog.selectFile(FileName);
+  }
   if (dialog.exec() != QDialog::Accepted) return false;
   const QStringList chosen = dialog.selectedFiles();
   if (chosen.isEmpty()) return false;
@@ -362,6 +372,7 @@ void TForm1::ConnectHandlers() {
   events_.OnClick(Button5, [this] { Button5Click(); });
   events_.OnClick(Button2, [this] { Button2Click(); });
   events_.OnClick(Devices->button, [this] { Devices->Choose(); });
+  events_.ClickOnEnter(Monitor->button);
   events_.OnTimeout(Timer1, [this] { Timer1Timer(); });
   events_.OnKeyDown(Edit2, [this](int key) { Edit2KeyDown(key); });
   // A retry also runs while a box is open (the loss's own box, the start-up box, the box of a
@@ -376,10 +387,21 @@ void TForm1::ConnectHandlers() {
       ReconnectPort();
     });
   });
+  WatchTypedPrice();
   events_.SetFinishClose([this] {
     // Timer1 was stopped by the close and cannot be started again since.
     RunGuarded([this] { FormDestroy(); });
     if (onClosed_) onClosed_();
+  });
+}
+
+void TForm1::WatchTypedPrice() {
+  connect(Edit2, &QLineEdit::textEdited, this, [this] { priceTyped_ = true; });
+  // Boxes and dialogs of their own, and a window that loses the activation, leave it typed.
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    if (now != nullptr && now->window() == this && now != Edit2 && now != Button1) {
+      priceTyped_ = false;
+    }
   });
 }
 
@@ -424,6 +446,8 @@ void TForm1::ShowWeightText(const std::string& text) {
 }
 
 void TForm1::ShowPriceText(const std::string& text) {
+  // A price being typed is not overwritten by the scale's price every 100 ms.
+  if (priceTyped_) return;
   SetProgramText(Edit2, QString::fromUtf8(text));
 }
 

@@ -39,8 +39,9 @@ class TSaveDialog {
   QString DefaultExt = "txt";
   QString Filter = QString::fromUtf8("Текстовые документы (*.txt)|*.txt");
   QString FileName;
-  // True when the user confirmed a name.
-  bool Execute(QWidget* owner);
+  // Opens in the folder of currentFile (the results file in use) and offers the last confirmed
+  // name there, or currentFile's own name before any. True when the user confirmed a name.
+  bool Execute(QWidget* owner, const QString& currentFile);
 };
 
 // Sets the text of an edit field from the program: never cut by the field's typing limit.
@@ -199,10 +200,16 @@ class TForm1 : public QWidget, public AppUi, public SettingsHost {
   void ReconfigurePort();
   // A change made by the program whose handlers run nested; raises the first error they raised.
   void ProgramChange(const std::function<void()>& change) { events_.ProgramChange(change); }
+  // Keeps priceTyped_: set by the user's typing in Edit2, cleared when the focus goes to any
+  // other control of the window than Edit2 and the button that sends the price.
+  void WatchTypedPrice();
+
   EventRules events_;
   LinkWatch* linkWatch_ = nullptr;
   bool reconnecting_ = false;
   std::function<void()> onClosed_;
+  // The user has typed into Edit2 and not yet sent or left it: ticks leave the field alone.
+  bool priceTyped_ = false;
 };
 
 // The one instance while it exists.

@@ -6,6 +6,7 @@
 
 #include "app/ErrorBox.h"
 #include "app/MainWindow.h"
+#include "app/QtTranslation.h"
 #include "app/SignalClose.h"
 #include "core/AppPaths.h"
 #include "core/FormatSettings.h"
@@ -20,6 +21,8 @@ int main(int argc, char* argv[]) {
   QApplication::setApplicationName(QString::fromUtf8(trevalo::kApplicationTitle));
   // No display name: Qt would append it to the window title, which carries the state of the
   // link after the program's title ("Trevalo1401 — COM3: нет связи").
+  // Qt's own texts (the standard buttons, the save dialog) in Russian, as the window is.
+  trevalo::InstallQtTranslation();
   // Qt sets the locale from the environment too; the decimal and time separators follow it.
   std::setlocale(LC_ALL, "");
   trevalo::LoadSystemFormatSettings();

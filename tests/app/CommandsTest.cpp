@@ -168,5 +168,73 @@ TEST_F(CommandsTest, ClosingInsideAWaitClosesOnceTheWaitingStepIsDone) {
   }
 }
 
+TEST_F(CommandsTest, SecondClickInsideTheRequestsWaitIsIgnored) {
+  TForm1& form = Start();
+  line_->written.clear();
+  // A double click 15 ms apart, and a tare, all inside the request's wait.
+  QTimer::singleShot(15, [&] {
+    form.Button4->click();
+    form.Button3->click();
+  });
+  form.Button4->click();
+  EXPECT_EQ(line_->written, kDataRequest + kTare);
+  // The one request read its own answer.
+  EXPECT_EQ(form.Edit1->text().toStdString(), "0,125");
+  EXPECT_EQ(form.Edit3->text().toStdString(), "1,54");
+  // Once the wait is over the button works again.
+  line_->written.clear();
+  form.Button4->click();
+  EXPECT_EQ(line_->written, kDataRequest);
+  EXPECT_TRUE(messages_.empty());
+}
+
+TEST_F(CommandsTest, EnterOnAFocusedButtonClicksIt) {
+  TForm1& form = Start();
+  line_->written.clear();
+  form.Button3->setFocus();
+  QTest::keyClick(form.Button3, Qt::Key_Return);
+  EXPECT_EQ(line_->written, kTare);
+  QTest::keyClick(form.Button3, Qt::Key_Enter, Qt::KeypadModifier);
+  EXPECT_EQ(line_->written, kTare + kTare);
+  QTest::keyClick(form.Button3, Qt::Key_Space);
+  EXPECT_EQ(line_->written, kTare + kTare + kTare);
+  EXPECT_TRUE(messages_.empty());
+}
+
+TEST_F(CommandsTest, TypedPriceSurvivesTheTicksUntilSentOrLeft) {
+  WriteSettings("[Device]\r\nModelIndex=3\r\n");
+  TForm1& form = Start();
+  form.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  line_->onWrite = nullptr;
+  // The scale sends 0.125 kg at 12.34 every 50 ms, with a pause before each record.
+  for (int i = 0; i < 400; ++i) line_->ArriveAt(line_->Now() + 10 + 50 * i, kRecord);
+  // A tick shows the weight and then the price, so after the weight comes back the price is
+  // what that tick left.
+  auto ticksShow = [&](const char* price) {
+    form.Edit1->setText("x");
+    const bool ticked = WaitFor([&] { return form.Edit1->text().toStdString() == "0,125"; });
+    return ticked && form.Edit2->text().toStdString() == price;
+  };
+  ASSERT_TRUE(ticksShow("12,34"));
+
+  form.Edit2->setFocus();
+  form.Edit2->selectAll();
+  QTest::keyClicks(form.Edit2, "5,5");
+  // The weight and the time go on; the price being typed stays.
+  EXPECT_TRUE(ticksShow("5,5"));
+  QTest::keyClick(form.Edit2, Qt::Key_Return);
+  EXPECT_EQ(line_->written.substr(line_->written.size() - 9), PriceFrame("055000"));
+  // Sent: the scale's price shows again (this scale keeps its own).
+  EXPECT_TRUE(ticksShow("12,34"));
+
+  // Typed and left without sending: the scale's price comes back too.
+  QTest::keyClicks(form.Edit2, "7");
+  EXPECT_TRUE(ticksShow("12,347"));
+  form.Button3->setFocus();
+  EXPECT_TRUE(ticksShow("12,34"));
+  EXPECT_TRUE(messages_.empty());
+}
+
 }  // namespace
 }  // namespace trevalo::test

@@ -1,14 +1,18 @@
 // The results-file controls: the path field, the save dialog, the save boxes and the viewer.
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QTranslator>
 #include <filesystem>
 
 #include "AppFixture.h"
+#include "app/QtTranslation.h"
 #include "settings/DeviceSettings.h"
 
 namespace trevalo::test {
@@ -127,6 +131,40 @@ TEST_F(ResultsControlsTest, ShowResultsOpensARelativePathWhereItWasCreated) {
   ASSERT_EQ(opened_.size(), 1u);
   EXPECT_EQ(std::filesystem::path(opened_[0].toStdString()),
             std::filesystem::path(dir_.File("relative.txt")));
+}
+
+TEST_F(ResultsControlsTest, SaveDialogSpeaksRussianAndOpensInTheResultsFilesFolder) {
+  QTranslator* translator = InstallQtTranslation();
+  ASSERT_NE(translator, nullptr) << "qtbase_ru.qm (Debian qt6-translations-l10n) is missing";
+  TForm1& form = Start();
+  const QString folder = QString::fromStdString(dir_.File("sub"));
+  ASSERT_TRUE(QDir().mkpath(folder));
+  form.EditFname->setText(folder + QStringLiteral("/results.txt"));
+  QString opened, offered, cancel;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    opened = dialog->directory().absolutePath();
+    offered = dialog->selectedFiles().value(0);
+    if (auto* box = dialog->findChild<QDialogButtonBox*>()) {
+      cancel = box->button(QDialogButtonBox::Cancel)->text();
+    }
+    dialog->reject();
+  });
+  form.btnFileSelect->click();
+  QCoreApplication::removeTranslator(translator);
+  delete translator;
+  EXPECT_EQ(QDir(opened), QDir(folder));
+  EXPECT_EQ(offered, folder + QStringLiteral("/results.txt"));
+  EXPECT_EQ(cancel, QString::fromUtf8("Отмена"));
+  EXPECT_TRUE(messages_.empty());
+}
+
+TEST_F(ResultsControlsTest, WithoutQtsTranslationTheProgramGoesOnInEnglish) {
+  EXPECT_EQ(InstallQtTranslation({QString::fromStdString(dir_.Path())}), nullptr);
+  TForm1& form = Start();
+  EXPECT_TRUE(form.isVisible());
+  EXPECT_TRUE(messages_.empty());
 }
 
 }  // namespace
