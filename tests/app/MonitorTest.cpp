@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -170,6 +171,25 @@ TEST_F(MonitorWindowTest, F12AndTheButtonOpenTheMonitorWhichSeesTheLineWhileOpen
   QTest::mouseClick(monitor.button, Qt::LeftButton);
   EXPECT_TRUE(window.isVisible());
   EXPECT_EQ(model.rowCount(), rows);  // what was seen stays until cleared
+}
+
+// The table repaints every visible row whenever rows come in, so a streaming scale must not
+// cost a repaint per read: rows come in by themselves, but at most once per interval.
+TEST_F(MonitorWindowTest, RowsComeInByThemselvesAtMostOncePerRefreshInterval) {
+  StartModel0();
+  MonitorWindow& window = OpenWithF12();
+  MonitorModel& model = window.Model();
+  window.FlushPending();
+  const int rows = model.rowCount();
+  QElapsedTimer sinceFirst;
+  sinceFirst.start();
+  TxBuffer[0] = 'A';
+  WritePort(1);
+  QTRY_COMPARE_WITH_TIMEOUT(model.rowCount(), rows + 1, 5000);
+  TxBuffer[0] = 'B';
+  WritePort(1);
+  QTRY_COMPARE_WITH_TIMEOUT(model.rowCount(), rows + 2, 5000);
+  EXPECT_GE(sinceFirst.elapsed(), MonitorWindow::kRefreshMillis);
 }
 
 TEST_F(MonitorWindowTest, PauseHoldsTheRowsBackAndClearEmptiesTheTable) {

@@ -25,7 +25,9 @@ QString DirectionSymbol(LineDirection direction) {
 }
 
 MonitorModel::MonitorModel(std::size_t capacity, QObject* parent)
-    : QAbstractTableModel(parent), capacity_(std::max<std::size_t>(capacity, 1)) {}
+    : QAbstractTableModel(parent),
+      capacity_(std::max<std::size_t>(capacity, 1)),
+      hexFont_(QFontDatabase::systemFont(QFontDatabase::FixedFont)) {}
 
 void MonitorModel::DropOldest(std::size_t count) {
   if (count == 0) return;
@@ -103,7 +105,7 @@ QVariant MonitorModel::data(const QModelIndex& index, int role) const {
     case Qt::ToolTipRole:
       return CellText(event, index.column());
     case Qt::FontRole:
-      if (index.column() == kHex) return QFontDatabase::systemFont(QFontDatabase::FixedFont);
+      if (index.column() == kHex) return hexFont_;
       return {};
     case Qt::ForegroundRole:
       switch (event.direction) {

@@ -2,6 +2,7 @@
 // The traffic monitor's rows: the last line events, newest at the bottom, bounded so that a
 // session of any length holds the same memory; the oldest rows are dropped and counted.
 #include <QAbstractTableModel>
+#include <QFont>
 #include <cstdint>
 #include <deque>
 #include <vector>
@@ -48,6 +49,7 @@ class MonitorModel : public QAbstractTableModel {
   std::size_t capacity_;
   std::deque<LineEvent> rows_;
   std::uint64_t dropped_ = 0;
+  QFont hexFont_;  // looked up once: data() runs for every visible cell at each repaint
 };
 
 // The arrow of a direction: → sent, ← received, ✕ discarded, ! an event.

@@ -22,14 +22,10 @@
 #include <algorithm>
 
 #include "app/ErrorBox.h"
+#include "app/monitor/MonitorCellPainter.h"
 #include "app/monitor/TraceControl.h"
 
 namespace trevalo {
-namespace {
-// Events gathered before the table takes them in: a streaming scale costs one update per
-// interval, not one per read.
-constexpr int kFlushMillis = 100;
-}  // namespace
 
 MonitorWindow::MonitorWindow(TraceControl* trace, QWidget* parent, std::size_t capacity)
     : QWidget(parent, Qt::Window), trace_(trace), model_(capacity) {
@@ -55,6 +51,7 @@ MonitorWindow::MonitorWindow(TraceControl* trace, QWidget* parent, std::size_t c
 
   table = new QTableView;
   table->setModel(&model_);
+  table->setItemDelegate(new MonitorCellPainter(table));
   table->setSelectionBehavior(QAbstractItemView::SelectRows);
   table->setSelectionMode(QAbstractItemView::ExtendedSelection);
   table->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -96,7 +93,6 @@ MonitorWindow::MonitorWindow(TraceControl* trace, QWidget* parent, std::size_t c
 
   flushTimer_ = new QTimer(this);
   flushTimer_->setSingleShot(true);
-  flushTimer_->setInterval(kFlushMillis);
   connect(flushTimer_, &QTimer::timeout, this, [this] { FlushPending(); });
 
   // Following the tail: on while the view is scrolled to the bottom, off once the user
@@ -170,7 +166,10 @@ void MonitorWindow::OnLineEvent(const LineEvent& event) {
     pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(excess));
     model_.CountDropped(excess);
   }
-  if (!Paused() && !flushTimer_->isActive()) flushTimer_->start();
+  if (Paused() || flushTimer_->isActive()) return;
+  // A lone event shows at once; events that follow within the interval wait for its end.
+  const qint64 since = lastFlush_.isValid() ? lastFlush_.elapsed() : kRefreshMillis;
+  flushTimer_->start(static_cast<int>(std::max<qint64>(0, kRefreshMillis - since)));
 }
 
 bool MonitorWindow::Paused() const {
@@ -185,6 +184,7 @@ void MonitorWindow::FlushPending() {
   std::vector<LineEvent> batch;
   batch.swap(pending_);
   model_.Append(std::move(batch));
+  lastFlush_.start();
   ShowDropped();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // "Монитор обмена": a window beside the main one that shows every byte each way with its time
 // and meaning. While it is shown it listens to the link's tap; closed, it costs nothing.
+#include <QElapsedTimer>
 #include <QWidget>
 #include <vector>
 
@@ -28,8 +29,9 @@ class MonitorWindow : public QWidget, private LineSink {
   MonitorWindow& operator=(const MonitorWindow&) = delete;
 
   MonitorModel& Model() { return model_; }
-  // Moves the events that came in since the last update into the table now (normally a timer
-  // does it, so that a burst costs one update).
+  // Moves the events that came in since the last update into the table now. Normally a timer
+  // does it: at once for an event after a quiet spell, else at most once per kRefreshMillis,
+  // since the table repaints every visible row whenever rows come in.
   void FlushPending();
   bool Paused() const;
   // The selected rows as text, one line each, in order.
@@ -46,6 +48,8 @@ class MonitorWindow : public QWidget, private LineSink {
   QCheckBox* traceCheck = nullptr;
   QLineEdit* tracePath = nullptr;
   QPushButton* traceChoose = nullptr;
+
+  static constexpr int kRefreshMillis = 500;
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -64,6 +68,7 @@ class MonitorWindow : public QWidget, private LineSink {
   MonitorModel model_;
   std::vector<LineEvent> pending_;
   QTimer* flushTimer_ = nullptr;
+  QElapsedTimer lastFlush_;  // since the table last took events in
   bool followTail_ = true;
 };
 
