@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "SettingsFolder.h"
 #include "core/AppPaths.h"
 #include "settings/DeviceSettings.h"
 #include "settings/FakeSettingsHost.h"
@@ -32,28 +33,17 @@ struct stat Stat(const std::string& path) {
   return info;
 }
 
-class FilePermissionsTest : public ::testing::Test {
+class FilePermissionsTest : public test::SettingsFolderTest {
  protected:
   void SetUp() override {
-    savedDirectory_ = ExecutableDirectory();
-    ResetDeviceSettings();
+    SettingsFolderTest::SetUp();
     // The unprivileged user must reach the folder of the settings file.
     ASSERT_EQ(::chmod(dir_.Path().c_str(), 0755), 0);
     ASSERT_TRUE(std::filesystem::create_directory(Home()));
     SetExecutableDirectory(Home() + "/");
   }
-  void TearDown() override {
-    ResetDeviceSettings();
-    SetExecutableDirectory(savedDirectory_);
-  }
 
   std::string Home() const { return dir_.File("home"); }
-  std::string Ini() const { return dir_.File("home/Trevalo.ini"); }
-  std::string Text() const { return test::ReadFileBytes(Ini()); }
-
-  test::TempDir dir_;
-  test::FakeSettingsHost host_;
-  std::string savedDirectory_;
 };
 
 const std::string kOld =

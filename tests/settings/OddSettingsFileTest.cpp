@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "SettingsFolder.h"
 #include "core/AppPaths.h"
 #include "settings/DeviceSettings.h"
 #include "settings/FakeSettingsHost.h"
@@ -26,20 +27,8 @@
 namespace trevalo {
 namespace {
 
-class OddSettingsFileTest : public ::testing::Test {
+class OddSettingsFileTest : public test::SettingsFolderTest {
  protected:
-  void SetUp() override {
-    savedDirectory_ = ExecutableDirectory();
-    SetExecutableDirectory(dir_.Path());
-    ResetDeviceSettings();
-  }
-  void TearDown() override {
-    ResetDeviceSettings();
-    SetExecutableDirectory(savedDirectory_);
-  }
-
-  std::string Ini() const { return dir_.File("Trevalo.ini"); }
-
   // "" when a load gives the first start's settings and one line on standard error naming
   // the file, and a save then fails without touching it; else what went wrong.
   std::string TakenAsUnreadable() {
@@ -71,10 +60,6 @@ class OddSettingsFileTest : public ::testing::Test {
     test::WriteFileBytes(Ini(), "[Device]\r\nModelIndex=3\r\n");
     std::filesystem::resize_file(Ini(), size);
   }
-
-  test::TempDir dir_;
-  test::FakeSettingsHost host_;
-  std::string savedDirectory_;
 };
 
 TEST_F(OddSettingsFileTest, DirectoryInItsPlace) {

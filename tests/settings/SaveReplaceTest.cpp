@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "SettingsFolder.h"
 #include "core/AppPaths.h"
 #include "settings/DeviceSettings.h"
 #include "settings/FakeSettingsHost.h"
@@ -64,22 +65,8 @@ TEST(TemporaryOwner, TellsTheProgramsOwnTemporaryFilesByTheirName) {
 
 using test::Entries;
 
-class SaveReplaceTest : public ::testing::Test {
+class SaveReplaceTest : public test::SettingsFolderTest {
  protected:
-  void SetUp() override {
-    savedDirectory_ = ExecutableDirectory();
-    SetExecutableDirectory(dir_.Path());
-    ResetDeviceSettings();
-  }
-  void TearDown() override {
-    ResetDeviceSettings();
-    SetExecutableDirectory(savedDirectory_);
-  }
-
-  std::string Ini() const { return dir_.File("Trevalo.ini"); }
-  std::string Text() const { return test::ReadFileBytes(Ini()); }
-  void Put(const std::string& text) { test::WriteFileBytes(Ini(), text); }
-
   // Model 1, whose section has the most keys, in one of two states.
   void UseState(int which) {
     ModelIndex = 1;
@@ -96,10 +83,6 @@ class SaveReplaceTest : public ::testing::Test {
     host_.left = which == 0 ? 10 : 20;
     host_.top = which == 0 ? 30 : 40;
   }
-
-  test::TempDir dir_;
-  test::FakeSettingsHost host_;
-  std::string savedDirectory_;
 };
 
 // Watched from outside, one save of model 1 (13 keys) puts one new file in place by a rename

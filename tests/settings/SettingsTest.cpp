@@ -1,3 +1,4 @@
+#include "SettingsFolder.h"
 #include "settings/Settings.h"
 
 #include <gtest/gtest.h>
@@ -56,25 +57,8 @@ DeviceSettingsRecord Sentinel() {
   return s;
 }
 
-class SettingsTest : public ::testing::Test {
+class SettingsTest : public test::SettingsFolderTest {
  protected:
-  void SetUp() override {
-    savedDirectory_ = ExecutableDirectory();
-    SetExecutableDirectory(dir_.Path());
-    ResetDeviceSettings();
-  }
-  void TearDown() override {
-    ResetDeviceSettings();
-    SetExecutableDirectory(savedDirectory_);
-  }
-
-  std::string Ini() const { return dir_.File("Trevalo.ini"); }
-  std::string Text() const { return ReadFileBytes(Ini()); }
-  void Put(const std::string& text) { WriteFileBytes(Ini(), text); }
-
-  TempDir dir_;
-  FakeHost host_;
-  std::string savedDirectory_;
 };
 
 TEST_F(SettingsTest, FirstStartThenOrderlyClose) {
