@@ -49,7 +49,13 @@ TEST_F(LostScale, AScaleThatGoesAwayIsSaidOnceAndTheWindowStaysUsable) {
     SCOPED_TRACE(family.model);
     messages_.clear();
     StartSimulator(family.options);
-    TForm1& form = StartOnModel(family.model);
+    // Through a link the test removes with the scale: a pseudo-terminal's number is soon
+    // another's, and a device found again under the same name is taken up.
+    PointLinkTo(sim_->Path());
+    quiet_ = std::make_unique<PseudoTerminal>();
+    TForm1& form = StartProgram(quiet_->Path(), Link());
+    Pick(form.cmbModel, family.model);
+    Pick(form.cmbCOM, "COM2");
     if (family.continuous) form.RadioButton2->click();
     if (family.model == 3) {
       ASSERT_TRUE(WaitFor([&] { return Text(form.Edit1) == "0,125"; }));
@@ -57,6 +63,7 @@ TEST_F(LostScale, AScaleThatGoesAwayIsSaidOnceAndTheWindowStaysUsable) {
     ASSERT_TRUE(WaitFor([&] { return !Lost() && form.Timer1->isActive(); }));
     ASSERT_TRUE(messages_.empty()) << messages_.front();
 
+    std::filesystem::remove(Link());
     sim_.reset();  // the scale's end of the line goes away
     ASSERT_TRUE(WaitFor([&] { return !messages_.empty(); }));
     EXPECT_EQ(messages_, std::vector<std::string>{"Ошибка чтения из порта COM2"});
