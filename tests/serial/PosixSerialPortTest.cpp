@@ -1,6 +1,8 @@
 #include "serial/posix/PosixSerialPort.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -10,8 +12,13 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <optional>
 #include <thread>
 #include <vector>
+
+#ifdef __linux__
+#include <linux/serial.h>
+#endif
 
 #include "core/AppPaths.h"
 #include "core/Errors.h"
@@ -284,6 +291,33 @@ TEST_F(LinkOnPseudoTerminal, AVanishedPortGivesTheLinksMessages) {
   EXPECT_LT(MillisSince(start), 1000);
   ClosePort();
 }
+
+#if defined(__linux__) && defined(ASYNC_LOW_LATENCY)
+// A UART driver (the machine's first serial port, where it has one and the test may open it):
+// the port runs in the low-latency mode while open, and the device is left as it was.
+TEST(PosixPortLowLatency, IsOnWhileTheUartIsOpenAndOffAgainAfter) {
+  const char* const uart = "/dev/ttyS0";
+  const auto flags = [uart]() -> std::optional<int> {
+    const int fd = ::open(uart, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    serial_struct info{};
+    const bool ok = ::ioctl(fd, TIOCGSERIAL, &info) == 0;
+    ::close(fd);
+    if (!ok) return std::nullopt;
+    return info.flags & ASYNC_LOW_LATENCY;
+  };
+  const std::optional<int> before = flags();
+  if (!before) GTEST_SKIP() << "no UART at " << uart << " that this test may open";
+  ASSERT_EQ(*before, 0) << "already in the low-latency mode";
+  {
+    PosixSerialPort port;
+    if (!port.OpenDevice(uart)) GTEST_SKIP() << PortErrorKindName(port.LastError().kind);
+    // A second descriptor sees the driver's state (the lock stops only a second port).
+    EXPECT_EQ(flags(), std::optional<int>(ASYNC_LOW_LATENCY));
+  }
+  EXPECT_EQ(flags(), std::optional<int>(0));
+}
+#endif
 
 }  // namespace
 }  // namespace trevalo

@@ -48,6 +48,24 @@ int PollMillis(Nanos remaining) {
   return static_cast<int>(std::clamp<std::int64_t>(ms, 1, INT_MAX));
 }
 
+// USB adapters hold received bytes for their latency timer (16 ms on FTDI chips) and pass them
+// on in bursts, which puts silences inside a record that the digit records are framed by; the
+// low-latency mode passes each byte on as it comes. Drivers without it (a pseudo-terminal) say
+// so, and the port works as before. True when the mode was switched here.
+bool SwitchLowLatency(int fd, bool on) {
+#if defined(__linux__) && defined(TIOCGSERIAL) && defined(ASYNC_LOW_LATENCY)
+  serial_struct info{};
+  if (::ioctl(fd, TIOCGSERIAL, &info) != 0) return false;
+  if (((info.flags & ASYNC_LOW_LATENCY) != 0) == on) return false;
+  info.flags ^= ASYNC_LOW_LATENCY;
+  return ::ioctl(fd, TIOCSSERIAL, &info) == 0;
+#else
+  (void)fd;
+  (void)on;
+  return false;
+#endif
+}
+
 }  // namespace
 
 std::unique_ptr<SerialPort> CreatePlatformSerialPort() {
@@ -105,6 +123,7 @@ bool PosixSerialPort::OpenDevice(const std::string& path) {
                  "locked by a running process (" + LockFileNameFor(path) + ")", path_, 0});
   }
   ::ioctl(fd, TIOCEXCL);
+  lowLatencySet_ = SwitchLowLatency(fd, true);
   // DTR and RTS are held off; a pseudo-terminal has no modem lines and says ENOTTY.
   int lines = TIOCM_DTR | TIOCM_RTS;
   ::ioctl(fd, TIOCMBIC, &lines);
@@ -130,9 +149,13 @@ void PosixSerialPort::Close() {
   if (fd_ < 0) return;
   // The exclusive flag outlives this descriptor while another one is open on the device.
   ::ioctl(fd_, TIOCNXCL);
+  if (lowLatencySet_) SwitchLowLatency(fd_, false);
+  lowLatencySet_ = false;
+  // The lock file goes first: once the descriptor is closed, a pseudo-terminal's name may be
+  // given to another pair at once, which our lock file must not claim.
+  lock_.Release();
   ::close(fd_);
   fd_ = -1;
-  lock_.Release();
   queue_.clear();
   marks_.DropPartial();
   marks_.TakeMarks();

@@ -53,6 +53,8 @@ class PosixSerialPort : public SerialPort {
 
   int fd_ = -1;
   DeviceLockFile lock_;
+  // The low-latency mode was switched on at open and is switched off again at close.
+  bool lowLatencySet_ = false;
   std::string path_;
   PortTimeouts timeouts_;
   bool marked_ = false;
