@@ -1,15 +1,20 @@
 // trevalo-read against the real scale-sim on pseudo-terminals: each model's reading in each
 // output format, watching, commands, and how the program ends when things go wrong.
+#include <sys/stat.h>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+
 #include <cstdlib>
+#include <memory>
 #include <thread>
 
 #include <gtest/gtest.h>
 
 #include "ReadProgram.h"
 #include "e2e/Simulator.h"
+#include "serial/SerialPort.h"
+#include "support/ChildProcess.h"
 #include "support/PseudoTerminal.h"
 #include "support/TempDir.h"
 
@@ -349,12 +354,58 @@ TEST_F(TrevaloRead, ChecksumFailuresThatPersistEndWithFive) {
   EXPECT_EQ(Lines(run.err).size(), 1u);
 }
 
-TEST_F(TrevaloRead, AMissingPortEndsWithThreeAndSaysWhy) {
+TEST_F(TrevaloRead, APortThatCannotBeOpenedEndsWithThreeAndSaysWhy) {
   TempDir dir;
-  const ReadRun run = RunTrevaloRead({"--model", "3", "--port", dir.File("ttyUSB9")});
+  const std::string missing = dir.File("ttyUSB9");
+  const ReadRun run = RunTrevaloRead({"--model", "3", "--port", missing});
   EXPECT_EQ(run.exitCode, 3);
-  EXPECT_EQ(Lines(run.err).size(), 1u) << run.err;
-  EXPECT_NE(run.err.find(dir.File("ttyUSB9")), std::string::npos) << run.err;
+  ASSERT_EQ(Lines(run.err).size(), 1u) << run.err;
+  EXPECT_NE(run.err.find("cannot open " + missing + ": not found ("), std::string::npos) << run.err;
+
+  // Held by another program: its lock on the device.
+  PseudoTerminal held;
+  const std::unique_ptr<SerialPort> holder = CreateDeviceSerialPort(held.Path());
+  ASSERT_TRUE(holder->Open("//./COM1"));
+  const ReadRun busy = RunTrevaloRead({"--model", "3", "--port", held.Path()});
+  EXPECT_EQ(busy.exitCode, 3);
+  ASSERT_EQ(Lines(busy.err).size(), 1u) << busy.err;
+  EXPECT_NE(busy.err.find(held.Path() + ": busy, held by another program"), std::string::npos)
+      << busy.err;
+  holder->Close();
+
+  // A device the user may not open (root reads through permission bits, so the read runs as
+  // an unprivileged user then).
+  PseudoTerminal closed;
+  ASSERT_EQ(::chmod(closed.Path().c_str(), RunningAsRoot() ? 0600 : 0), 0);
+  EXPECT_EQ(RunInChild(
+                [&closed]() -> std::string {
+                  const ReadRun denied = RunTrevaloRead({"--model", "3", "--port", closed.Path()});
+                  const std::string said = closed.Path() +
+                                           ": no permission (Permission denied); add the user "
+                                           "to the dialout group and log in again";
+                  if (denied.exitCode != 3 || Lines(denied.err).size() != 1 ||
+                      denied.err.find(said) == std::string::npos) {
+                    return std::to_string(denied.exitCode) + " " + denied.err;
+                  }
+                  return "";
+                },
+                /*unprivileged=*/true),
+            "");
+}
+
+TEST_F(TrevaloRead, AScaleThatGoesAwayEndsTheWatchWithFiveAndSaysWhy) {
+  Simulator sim({"--model", "5"});
+  std::thread away([&sim] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    sim.Command("quit");
+  });
+  const ReadRun run = RunTrevaloRead({"--model", "5", "--port", sim.Path(), "watch"});
+  away.join();
+  EXPECT_EQ(run.exitCode, 5) << run.err;
+  EXPECT_FALSE(run.out.empty());
+  ASSERT_EQ(Lines(run.err).size(), 1u) << run.err;
+  EXPECT_NE(run.err.find("cannot read from " + sim.Path() + ": hung up"), std::string::npos)
+      << run.err;
 }
 
 TEST_F(TrevaloRead, ComPortsResolveThroughTheSettingsFile) {

@@ -306,7 +306,8 @@ Output and time:
   -h, --help         this text
 
 Exit status: 0 with a reading (or the command sent), 2 bad arguments, 3 the port cannot be
-opened, 4 no valid answer within the time-out, 5 a line or checksum failure that persists.
+opened (missing, no permission, busy), 4 no valid answer within the time-out, 5 a line or
+checksum failure that persists.
 Messages go to standard error, one line each.
 
 Examples:

@@ -6,13 +6,15 @@ DevicePort::DevicePort(std::string device, std::string& received)
     : device_(std::move(device)), received_(received), port_(CreateDeviceSerialPort(device_)) {}
 
 bool DevicePort::Open(const std::string& devicePath) {
-  return port_->Open(devicePath);
+  if (!port_->Open(devicePath)) return Fail(port_->LastError());
+  ClearError();
+  return true;
 }
 
 bool DevicePort::Read(std::uint8_t* dest, std::uint32_t n, std::uint32_t& got) {
-  const bool ok = port_->Read(dest, n, got);
-  if (ok) received_.append(reinterpret_cast<const char*>(dest), got);
-  return ok;
+  if (!port_->Read(dest, n, got)) return Fail(port_->LastError());
+  received_.append(reinterpret_cast<const char*>(dest), got);
+  return true;
 }
 
 }  // namespace trevalo::cli

@@ -13,28 +13,36 @@ class DevicePort : public SerialPort {
   // received collects the bytes of every successful read; the owner empties it.
   DevicePort(std::string device, std::string& received);
 
+  // Each call is the inner port's, and so is the cause of a failure, so that the link raises
+  // it as it would for its own port.
   bool Open(const std::string& devicePath) override;
   bool IsOpen() const override { return port_->IsOpen(); }
   void Close() override { port_->Close(); }
-  bool SetCommState(const LineConfig& config) override { return port_->SetCommState(config); }
-  bool SetCommTimeouts(const PortTimeouts& timeouts) override {
-    return port_->SetCommTimeouts(timeouts);
+  bool SetCommState(const LineConfig& config) override {
+    return Forward(port_->SetCommState(config));
   }
-  bool Purge(bool receive, bool transmit) override { return port_->Purge(receive, transmit); }
+  bool SetCommTimeouts(const PortTimeouts& timeouts) override {
+    return Forward(port_->SetCommTimeouts(timeouts));
+  }
+  bool Purge(bool receive, bool transmit) override {
+    return Forward(port_->Purge(receive, transmit));
+  }
   bool SetupComm(std::uint32_t inQueue, std::uint32_t outQueue) override {
-    return port_->SetupComm(inQueue, outQueue);
+    return Forward(port_->SetupComm(inQueue, outQueue));
   }
   bool ClearCommError(std::uint32_t& errors, std::uint32_t& inQueue) override {
-    return port_->ClearCommError(errors, inQueue);
+    return Forward(port_->ClearCommError(errors, inQueue));
   }
   bool Read(std::uint8_t* dest, std::uint32_t n, std::uint32_t& got) override;
   bool Write(const std::uint8_t* src, std::uint32_t n, std::uint32_t& written) override {
-    return port_->Write(src, n, written);
+    return Forward(port_->Write(src, n, written));
   }
   std::string TakeWaiting() override { return port_->TakeWaiting(); }
   std::uint64_t ClockMicros() const override { return port_->ClockMicros(); }
 
  private:
+  bool Forward(bool ok) { return ok || Fail(port_->LastError()); }
+
   std::string device_;
   std::string& received_;
   std::unique_ptr<SerialPort> port_;

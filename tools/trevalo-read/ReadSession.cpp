@@ -81,6 +81,22 @@ std::string SecondsText(std::uint32_t ms) {
 
 const char* kLineHint = "; check --baud, --data-bits, --parity and --stop-bits";
 
+// The device and why the last call on it failed, for one line on standard error: the kind of
+// failure in plain words, the system's own, and what to do where the fix is the user's.
+std::string DeviceCause(const std::string& device, const PortError& cause) {
+  std::string text = cause.devicePath.empty() ? device : cause.devicePath;
+  if (cause.kind == PortErrorKind::kNone) return text;
+  text += cause.kind == PortErrorKind::kBusy ? ": busy, held by another program"
+                                             : std::string(": ") + PortErrorKindName(cause.kind);
+  if (!cause.systemText.empty()) text += " (" + cause.systemText + ")";
+#ifndef _WIN32
+  if (cause.kind == PortErrorKind::kNoPermission) {
+    text += "; add the user to the dialout group and log in again";
+  }
+#endif
+  return text;
+}
+
 class Session {
  public:
   Session(const ReadOptions& options, std::ostream& out, std::ostream& err)
@@ -102,7 +118,8 @@ class Session {
     return kExitUsage;
   }
 
-  std::string Cause() const;
+  // The device and the cause of the last failed port call.
+  std::string Cause() const { return DeviceCause(device_, LastPortError()); }
   std::optional<int> CheckPrice();
   int Open();
   int SendCommand();
@@ -121,11 +138,6 @@ class Session {
   // A line or checksum failure seen since the last reading.
   std::string trouble_;
 };
-
-std::string Session::Cause() const {
-  // The serial seam does not say why a call failed; the device is what we know.
-  return device_;
-}
 
 // The window's checks of the price field, run before the port is opened: with no port open
 // the transfer gets as far as its write and fails there, or stops earlier at a bad price.
