@@ -110,8 +110,9 @@ void LinkStatusLine::Refresh() {
     return;
   }
   const QString device = QString::fromStdString(status_.device);
-  if (describer_ && device != describedDevice_) {
+  if (describer_ && (device != describedDevice_ || status_.condition != describedCondition_)) {
     describedDevice_ = device;
+    describedCondition_ = status_.condition;
     description_ = describer_(device);
   }
   QString first = QStringLiteral("COM%1: ").arg(status_.serialNum) + device;

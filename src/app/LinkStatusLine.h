@@ -37,7 +37,8 @@ class LinkStatusLine : public QLabel {
 
   void ShowStatus(const LinkStatus& status);
   // Tells what the system calls a device (e.g. "FT232R USB UART"), shown after its path; ""
-  // for none. Asked again whenever the device behind the port changes, and at once.
+  // for none. Asked at once, and again whenever the device behind the port or the state of the
+  // link changes (an adapter unplugged and plugged back in keeps its path).
   using Describer = std::function<QString(const QString& device)>;
   void SetDescriber(Describer describer);
 
@@ -46,6 +47,7 @@ class LinkStatusLine : public QLabel {
   LinkStatus status_;
   Describer describer_;
   QString describedDevice_;
+  LinkCondition describedCondition_ = LinkCondition::kLost;
   QString description_;
 };
 

@@ -32,6 +32,7 @@
 #include "app/monitor/LineMonitor.h"
 #include "core/Cp1251.h"
 #include "core/Models.h"
+#include "serial/DeviceList.h"
 
 namespace trevalo {
 
@@ -189,8 +190,12 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   ConnectHandlers();
 }
 
-// The port page's tools beyond the design: the traffic monitor (and F12) and the device list.
+// The port page's tools beyond the design: what the device behind the port is, the traffic
+// monitor (and F12) and the device list.
 void TForm1::AddLineTools() {
+  lblLinkState->SetDescriber([](const QString& device) {
+    return QString::fromStdString(DescribeDevice(device.toStdString()));
+  });
   Monitor = new LineMonitor(*this, *TabSheet3);
   Devices = new DeviceChoice(
       *TabSheet3, [] { return DeviceSettings.SerialNum; },

@@ -33,7 +33,8 @@ std::vector<SerialDevice> ListSerialDevices(const DeviceTree& tree = SystemDevic
 
 // What the device at path is: the USB names and serial number of an adapter, "встроенный
 // порт" for a UART, "псевдотерминал" for a pseudo-terminal, "нет устройства" when nothing is
-// there (a missing path, a ttyS without hardware), "" for anything else.
+// there (a missing path, a ttyS without hardware), "" for anything else. A path in /dev is
+// looked up in the tree's dev folder; on Windows a COM name or "//./COM<n>".
 std::string DescribeDevice(const std::string& path, const DeviceTree& tree = SystemDeviceTree());
 
 // The port numbers 1 to 32 that open the device at path, by section Ports of the settings

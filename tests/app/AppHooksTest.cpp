@@ -6,6 +6,7 @@
 #include "app/Clock.h"
 #include "app/ErrorBox.h"
 #include "core/AppPaths.h"
+#include "serial/DeviceList.h"
 #include "serial/SerialPort.h"
 
 namespace trevalo::test {
@@ -27,6 +28,7 @@ TEST_F(AppHooksTest, TakesEveryHookOverAndGivesItBackAsItWas) {
     return std::unique_ptr<SerialPort>();
   });
   SetExecutableDirectory("/hooks/");
+  SystemDeviceTree() = DeviceTree{"/hooks/sys", "/hooks/dev"};
   {
     AppHooks hooks;
     // The program's own: no offset, no clock, sink, owner or opener of a test, the platform's
@@ -39,10 +41,15 @@ TEST_F(AppHooksTest, TakesEveryHookOverAndGivesItBackAsItWas) {
     EXPECT_FALSE(SetFileOpener({}));
     EXPECT_FALSE(SetSerialPortFactory({}));
     EXPECT_EQ(ExecutableDirectory(), "/hooks/");
+    // A machine without serial devices, not the test's tree nor this machine's.
+    EXPECT_NE(SystemDeviceTree().dev, "/hooks/dev");
+    EXPECT_NE(SystemDeviceTree().dev, "/dev");
+    EXPECT_EQ(DescribeDevice("/dev/ttyS0"), "нет устройства");
     // What the test inside changes is undone too.
     SetTickOffset(99);
     SetShuttingDown(true);
     SetExecutableDirectory("/inner/");
+    SystemDeviceTree() = DeviceTree{};
   }
   EXPECT_EQ(SetTickOffset(0), 1234u);
   EXPECT_EQ(LocalNow().year, 2009);
@@ -51,6 +58,7 @@ TEST_F(AppHooksTest, TakesEveryHookOverAndGivesItBackAsItWas) {
   EXPECT_EQ(CreateSerialPort(), nullptr);
   EXPECT_EQ(portsMade, 1);
   EXPECT_EQ(ExecutableDirectory(), "/hooks/");
+  EXPECT_EQ(SystemDeviceTree().dev, "/hooks/dev");
   // The fixture's own sink and opener are back.
   ShowMessageBox("Ошибка чтения из порта COM1");
   EXPECT_EQ(messages_, std::vector<std::string>{"Ошибка чтения из порта COM1"});

@@ -6,6 +6,7 @@
 #include <QTreeWidget>
 
 #include "AppFixture.h"
+#include "app/LinkStatusLine.h"
 #include "app/devices/DeviceChoice.h"
 #include "app/devices/DevicePicker.h"
 #include "serial/DeviceList.h"
@@ -81,6 +82,32 @@ TEST_F(DevicePickerTest, PickingAnAdapterMapsTheSelectedPortToItAndReopens) {
   DevicePicker again(3);
   ASSERT_EQ(again.list->topLevelItemCount(), 2);
   EXPECT_EQ(again.list->topLevelItem(1)->text(2), "COM3");
+}
+
+TEST_F(DevicePickerTest, TheLinkStateLineSaysWhatTheDeviceBehindThePortIs) {
+  fake.Tty("ttyS1", fake.Dir("sys/devices/platform/serial8250/tty/ttyS1"), "0");
+  const struct {
+    int port;
+    std::string device;
+    const char* description;
+  } cases[] = {
+      {2, ById(), "FTDI FT232R USB UART, A50285BI"},
+      {3, fake.File("dev/ttyS0"), "встроенный порт"},
+      {4, fake.File("dev/ttyS1"), "нет устройства"},  // a ttyS without a chip
+      {5, dir_.File("nothing"), "нет устройства"},
+  };
+  std::string ports;
+  for (const auto& c : cases) ports += "COM" + std::to_string(c.port) + "=" + c.device + "\r\n";
+  WriteSettings("[Device]\r\nModelIndex=1\r\n[Device1]\r\nSerialNum=1\r\n[Ports]\r\n" + ports);
+  TForm1& form = Start();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.device);
+    Pick(form.cmbCOM, c.port - 1);
+    // The whole rows are in the tip; the shown first row is cut to fit.
+    const std::string rows = form.lblLinkState->toolTip().toStdString();
+    EXPECT_EQ(rows.substr(0, rows.find('\n')),
+              "COM" + std::to_string(c.port) + ": " + c.device + " (" + c.description + ")");
+  }
 }
 
 TEST_F(DevicePickerTest, TheListFollowsDevicesAsTheyComeAndGo) {

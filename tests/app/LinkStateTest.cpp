@@ -81,7 +81,8 @@ TEST_F(LinkStateTest, TheLineSitsBelowTheLineSettingsAndTakesADescription) {
   EXPECT_LE(line->geometry().right(), form.Bevel4->geometry().right());
   const std::string com1 = DeviceBehindPort(1);
   const std::string com3 = DeviceBehindPort(3);
-  EXPECT_EQ(Line(), "COM1: " + com1 + "\nподключено");
+  // The fixture's machine has no serial devices, whatever the fake line says.
+  EXPECT_EQ(Line(), "COM1: " + com1 + " (нет устройства)\nподключено");
   EXPECT_EQ(Title(), "Trevalo1401");
 
   std::vector<std::string> asked;
@@ -114,7 +115,8 @@ TEST_F(LinkStateTest, TheOpenErrorBoxSaysWhyBelowItsText) {
   EXPECT_EQ(title, "Trevalo1401") << "boxes keep the program's title";
   EXPECT_EQ(Title(), "Trevalo1401 — COM1: нет связи");
   EXPECT_EQ(Line(),
-            "COM1: /dev/ttyUSB0\nнет связи — повторное подключение…\nнет доступа (добавьте "
+            "COM1: /dev/ttyUSB0 (нет устройства)\nнет связи — повторное подключение…\nнет "
+            "доступа (добавьте "
             "пользователя в группу dialout)");
 }
 

@@ -29,6 +29,8 @@ class LostScale : public EndToEnd {
     std::filesystem::create_symlink(device, Link());
   }
   std::string StateLine() const { return form_->lblLinkState->text().toStdString(); }
+  // The line's rows whole: the shown first row is cut to fit once the device is described.
+  std::string StateRows() const { return form_->lblLinkState->toolTip().toStdString(); }
   std::string Title() const { return form_->windowTitle().toStdString(); }
   bool Lost() const { return CurrentLinkStatus().condition == LinkCondition::kLost; }
 };
@@ -97,10 +99,13 @@ TEST_F(LostScale, ADeviceThatComesBackUnderTheSameNameIsTakenUpAndReadingsGoOn) 
   Pick(form.cmbModel, 3);
   Pick(form.cmbCOM, "COM2");
   ASSERT_TRUE(WaitFor([&] { return Text(form.Edit1) == "0,125"; }));
-  EXPECT_EQ(StateLine(), "COM2: " + Link() + "\nподключено");
+  EXPECT_EQ(StateRows(), "COM2: " + Link() + " (псевдотерминал)\nподключено");
 
   sim_.reset();
   ASSERT_TRUE(WaitFor([&] { return Lost(); }));
+  // The same name, but nothing behind it now.
+  EXPECT_EQ(StateRows().rfind("COM2: " + Link() + " (нет устройства)\n" + kLostState, 0), 0u)
+      << StateRows();
   // Another adapter, or the same one on another socket: a new device behind the same name.
   StartSimulator({"--model", "3", "--weight", "2.5", "--price", "1", "--rate", "20"});
   QElapsedTimer clock;
@@ -111,7 +116,7 @@ TEST_F(LostScale, ADeviceThatComesBackUnderTheSameNameIsTakenUpAndReadingsGoOn) 
   EXPECT_LT(clock.elapsed(), 6000);
   EXPECT_EQ(messages_, std::vector<std::string>{"Ошибка чтения из порта COM2"});
   EXPECT_EQ(Title(), "Trevalo1401");
-  EXPECT_EQ(StateLine(), "COM2: " + Link() + "\nподключено");
+  EXPECT_EQ(StateRows(), "COM2: " + Link() + " (псевдотерминал)\nподключено");
 }
 
 TEST_F(LostScale, AStartUpOpenThatFailedIsRetriedUntilTheDeviceAppears) {
@@ -119,7 +124,8 @@ TEST_F(LostScale, AStartUpOpenThatFailedIsRetriedUntilTheDeviceAppears) {
   TForm1& form = Start();
   EXPECT_EQ(messages_, std::vector<std::string>{"Ошибка инициализации порта COM1."});
   EXPECT_EQ(Title(), "Trevalo1401 — COM1: нет связи");
-  EXPECT_EQ(StateLine(), "COM1: " + Link() + "\n" + kLostState + "\nустройство не найдено");
+  EXPECT_EQ(StateRows(),
+            "COM1: " + Link() + " (нет устройства)\n" + kLostState + "\nустройство не найдено");
   EXPECT_EQ(Text(form.Edit2), "0,00");
   EXPECT_EQ(form.Button1->text().toStdString(), "CMD2") << "not yet arranged for the model";
 

@@ -59,6 +59,17 @@ TEST_F(DeviceListTest, DescribesWhatIsBehindAPath) {
   EXPECT_EQ(DescribeDevice(fake.File("dev/tty0"), tree), "");
   test::PseudoTerminal pty;
   EXPECT_EQ(DescribeDevice(pty.Path(), tree), "псевдотерминал");
+  // A tty that sysfs knows is described by sysfs, whatever its node leads to (the app tests'
+  // adapters lead to pseudo-terminals); a link of one's own leads to what it names.
+  const auto other = fake.Usb("1-5", "0403", "6015", "FTDI", "FT230X Basic UART", "DK0B1");
+  fake.Tty("ttyUSB3", other / "1-5:1.0" / "ttyUSB3", {}, pty.Path());
+  EXPECT_EQ(DescribeDevice(fake.File("dev/ttyUSB3"), tree), "FTDI FT230X Basic UART, DK0B1");
+  fake.Node("scale", fake.File("dev/ttyS0"));
+  EXPECT_EQ(DescribeDevice(fake.File("dev/scale"), tree), "встроенный порт");
+  // The machine's own names are looked up in the tree, which stands for the machine.
+  EXPECT_EQ(DescribeDevice("/dev/ttyS0", tree), "встроенный порт");
+  EXPECT_EQ(DescribeDevice("/dev/ttyS1", tree), "нет устройства");
+  EXPECT_EQ(DescribeDevice("/dev/ttyUSB5", tree), "нет устройства");
 }
 
 TEST_F(DeviceListTest, AnAdapterWithoutNamesIsKnownByItsIdsAndNumbersSortAsNumbers) {

@@ -5,9 +5,14 @@
 namespace trevalo::test {
 
 ScopedHooks::ScopedHooks()
-    : executableDirectory_(ExecutableDirectory()), serialPortFactory_(SetSerialPortFactory({})) {}
+    : executableDirectory_(ExecutableDirectory()),
+      serialPortFactory_(SetSerialPortFactory({})),
+      deviceTree_(SystemDeviceTree()) {
+  SystemDeviceTree() = DeviceTree{noDevices_.File("sys"), noDevices_.File("dev")};
+}
 
 ScopedHooks::~ScopedHooks() {
+  SystemDeviceTree() = deviceTree_;
   SetSerialPortFactory(std::move(serialPortFactory_));
   SetExecutableDirectory(executableDirectory_);
 }

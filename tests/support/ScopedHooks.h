@@ -3,12 +3,16 @@
 // were when it ends, whatever the test did to them meanwhile.
 #include <string>
 
+#include "serial/DeviceList.h"
 #include "serial/SerialPort.h"
+#include "support/TempDir.h"
 
 namespace trevalo::test {
 
-// Saves the executable directory and the serial backend; the backend becomes the platform's
-// until the test installs its own (InstallFakeSerial). Restores both on leaving.
+// Saves the executable directory, the serial backend and the device tree; the backend becomes
+// the platform's until the test installs its own (InstallFakeSerial), and the device tree an
+// empty one (a machine with no serial devices) until the test builds its own, so that what the
+// window says of a device does not depend on the machine. Restores all on leaving.
 class ScopedHooks {
  public:
   ScopedHooks();
@@ -19,6 +23,8 @@ class ScopedHooks {
  private:
   std::string executableDirectory_;
   SerialPortFactory serialPortFactory_;
+  DeviceTree deviceTree_;
+  TempDir noDevices_;
 };
 
 }  // namespace trevalo::test

@@ -3,6 +3,8 @@
 // page and F12 anywhere in the main window open it; the trace file runs from start-up on.
 #include <QObject>
 
+#include "app/LinkStatusLine.h"
+
 class QPushButton;
 class QWidget;
 
@@ -26,7 +28,7 @@ class LineMonitor : public QObject {
   QPushButton* button = nullptr;
 
   // The button's place, below the line settings and the link-state line.
-  static constexpr int kButtonTop = 276;
+  static constexpr int kButtonTop = LinkStatusLine::kBottom + 8;
 
  private:
   QWidget& form_;

@@ -80,6 +80,17 @@ std::string DescribeTty(const DeviceTree& tree, const std::string& name) {
   return {};
 }
 
+constexpr int kMaxLinkSteps = 16;
+
+bool IsPseudoTerminal(const std::string& path) {
+  return StartsWith(path, "/dev/pts/");
+}
+
+bool PathExists(const std::string& path) {
+  std::error_code ec;
+  return fs::exists(path, ec);
+}
+
 // Numbers within names compare as numbers: ttyUSB2 before ttyUSB10.
 bool NaturalLess(const std::string& a, const std::string& b) {
   std::size_t i = 0, j = 0;
@@ -147,12 +158,30 @@ std::vector<SerialDevice> ListSerialDevices(const DeviceTree& tree) {
 }
 
 std::string DescribeDevice(const std::string& path, const DeviceTree& tree) {
-  std::error_code ec;
-  const fs::path target = fs::canonical(path, ec);
-  if (ec) return "нет устройства";
-  const std::string name = target.filename().string();
-  if (StartsWith(target.string(), "/dev/pts/")) return "псевдотерминал";
-  return DescribeTty(tree, name);
+  // A pseudo-terminal is made by a program, not found in the tree.
+  if (IsPseudoTerminal(path)) return PathExists(path) ? "псевдотерминал" : "нет устройства";
+  // A name in the machine's /dev is looked up in the tree's, which stands for the machine.
+  fs::path current =
+      StartsWith(path, "/dev/") ? fs::path(tree.dev) / path.substr(5) : fs::path(path);
+  // Links are followed one at a time (a by-id name, a name of one's own) until one names a tty
+  // that sysfs knows: that tty is the device, whatever its node leads to.
+  for (int step = 0; step < kMaxLinkSteps; ++step) {
+    std::error_code ec;
+    const fs::file_status status = fs::symlink_status(current, ec);
+    if (ec || !fs::exists(status)) return "нет устройства";
+    if (IsPseudoTerminal(current.string())) {
+      return PathExists(current.string()) ? "псевдотерминал" : "нет устройства";
+    }
+    const std::string name = current.filename().string();
+    if (!TtyClassDir(tree, name).empty()) {
+      return PathExists(current.string()) ? DescribeTty(tree, name) : "нет устройства";
+    }
+    if (!fs::is_symlink(status)) return {};
+    const fs::path target = fs::read_symlink(current, ec);
+    if (ec) return {};
+    current = target.is_absolute() ? target : (current.parent_path() / target).lexically_normal();
+  }
+  return {};
 }
 
 std::vector<int> PortsLeadingTo(const std::string& path, const std::string& iniPath) {
