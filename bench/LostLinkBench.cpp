@@ -36,6 +36,8 @@ struct Terminal {
     int slave = -1;
     char name[256] = {};
     if (::openpty(&master, &slave, name, nullptr, nullptr) != 0) return;
+    // Not handed to the program: a master it held itself would never hang up.
+    ::fcntl(master, F_SETFD, FD_CLOEXEC);
     termios raw{};
     ::tcgetattr(slave, &raw);
     ::cfmakeraw(&raw);
