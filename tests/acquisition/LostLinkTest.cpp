@@ -49,12 +49,7 @@ class LostLink : public LetterFixture {
   }
 
   std::string Tick() {
-    try {
-      Timer1Timer(ui);
-    } catch (const AppError& e) {
-      return e.what();
-    }
-    return "";
+    return RaisedBy([this] { Timer1Timer(ui); });
   }
 
   // Every call on the open port fails with this cause from now on.

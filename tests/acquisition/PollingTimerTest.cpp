@@ -59,12 +59,7 @@ class PollingTimer : public LetterFixture {
   void Open(Model model, const char* mode = kModeContinuous) { LetterFixture::Open(model, mode); }
   // The tick as the window's guard runs it: an error raised ends the tick and is kept.
   std::string Tick() {
-    try {
-      Timer1Timer(ui);
-    } catch (const AppError& e) {
-      return e.what();
-    }
-    return "";
+    return RaisedBy([this] { Timer1Timer(ui); });
   }
 
   std::vector<bool> timerOnInWait;

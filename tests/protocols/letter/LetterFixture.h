@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 
+#include "core/Errors.h"
 #include "core/FormatSettings.h"
 #include "core/ReadingTime.h"
 #include "protocols/ContinuousOutput.h"
@@ -45,6 +47,16 @@ class LetterFixture : public ::testing::Test {
     DeviceSettings.SettingsMode = mode;
     OpenPort(ui);
     ui.timerSwitches.clear();
+  }
+
+  // The message of the error a step raised, as the window's guard would show it; "" for none.
+  static std::string RaisedBy(const std::function<void()>& step) {
+    try {
+      step();
+    } catch (const AppError& e) {
+      return e.what();
+    }
+    return "";
   }
 
   // The moment FakeUi::now shows as "dd.mm.yy hh:nn".
