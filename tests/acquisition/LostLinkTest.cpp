@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "SampleRecords.h"
 #include "acquisition/PollingTimer.h"
 #include "acquisition/SilenceWatch.h"
 #include "core/Errors.h"
@@ -19,14 +20,6 @@ namespace {
 
 const std::string kRead = "Ошибка чтения из порта COM3";
 const std::string kWrite = "Ошибка записи в порт COM3";
-// Model 1's status record without the check character, and an 18-digit record.
-const std::string kRecord(
-    "\x02\x34\x31\x20"
-    "001234"
-    "000500"
-    "\x0D",
-    17);
-const std::string kDigits = "521000432100451000";
 
 // Win32 error codes.
 constexpr std::uint32_t kErrorAccessDenied = 5;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "SampleRecords.h"
 #include "core/Errors.h"
 #include "core/FormatSettings.h"
 #include "core/ReadingTime.h"
@@ -34,16 +35,8 @@ const std::string kIoe =
 const std::string kParity =
     "Ошибка контроля четности. Проверьте правильность настройки последовательного порта";
 
-// Model 1's worked record: 0012.34 kg net, tare 0005.00.
-const std::string kRecord(
-    "\x02\x34\x31\x20"
-    "001234"
-    "000500"
-    "\x0D",
-    17);
+// kRecord as the window shows it.
 const std::string kRecordText = " 0012.34 kg N\r\n 0005.00 kg T\r\n";
-// 0.125 kg at 12.34 costing 1.54, each field least significant digit first.
-const std::string kDigits = "521000432100451000";
 
 // The letter-protocol fixture, with the fake line's clock moved by the tick's waits.
 class PollingTimer : public LetterFixture {
