@@ -9,6 +9,8 @@
 #include <thread>
 #include <utility>
 
+#include "core/LocalCalendar.h"
+
 namespace trevalo {
 namespace {
 std::uint32_t tickOffset = 0;
@@ -31,21 +33,7 @@ std::uint32_t SetTickOffset(std::uint32_t offset) {
 
 LocalTime LocalNow() {
   if (LocalClock()) return LocalClock()();
-  const std::time_t now = std::time(nullptr);
-  std::tm parts{};
-#ifdef _WIN32
-  localtime_s(&parts, &now);
-#else
-  localtime_r(&now, &parts);
-#endif
-  LocalTime time;
-  time.year = parts.tm_year + 1900;
-  time.month = parts.tm_mon + 1;
-  time.day = parts.tm_mday;
-  time.hour = parts.tm_hour;
-  time.minute = parts.tm_min;
-  time.second = parts.tm_sec;
-  return time;
+  return LocalTimeAt(std::time(nullptr));
 }
 
 std::function<LocalTime()> SetLocalClock(std::function<LocalTime()> clock) {

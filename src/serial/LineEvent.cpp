@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <ctime>
 
+#include "core/LocalCalendar.h"
+
 namespace trevalo {
 namespace {
 
@@ -22,11 +24,7 @@ LocalParts Split(std::chrono::system_clock::time_point time) {
   }
   const std::time_t t = static_cast<std::time_t>(secs.count());
   LocalParts parts;
-#ifdef _WIN32
-  localtime_s(&parts.tm, &t);
-#else
-  localtime_r(&t, &parts.tm);
-#endif
+  parts.tm = LocalCalendar(t);
   parts.millis = static_cast<int>(ms);
   return parts;
 }

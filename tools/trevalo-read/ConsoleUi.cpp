@@ -3,6 +3,8 @@
 #include <ctime>
 #include <thread>
 
+#include "core/LocalCalendar.h"
+
 namespace trevalo::cli {
 
 void ConsoleUi::SetTimerEnabled(bool enabled) {
@@ -22,15 +24,7 @@ void ConsoleUi::Delay(std::uint32_t ms) {
 }
 
 LocalTime ConsoleUi::Now() const {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-#ifdef _WIN32
-  localtime_s(&local, &now);
-#else
-  localtime_r(&now, &local);
-#endif
-  return LocalTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
-                   local.tm_hour,        local.tm_min,     local.tm_sec};
+  return LocalTimeAt(std::time(nullptr));
 }
 
 void ConsoleUi::StartStep() {

@@ -5,21 +5,12 @@
 #include <ctime>
 
 #include "core/Cp1251.h"
+#include "core/LocalCalendar.h"
 #include "serial/LineEvent.h"
 #include "settings/DeviceSettings.h"
 
 namespace trevalo::cli {
 namespace {
-
-std::tm LocalTm(std::time_t t) {
-  std::tm local{};
-#ifdef _WIN32
-  localtime_s(&local, &t);
-#else
-  localtime_r(&t, &local);
-#endif
-  return local;
-}
 
 std::tm UtcTm(std::time_t t) {
   std::tm utc{};
@@ -72,7 +63,7 @@ std::string IsoTime(std::chrono::system_clock::time_point time, bool withOffset)
   using namespace std::chrono;
   const std::time_t seconds = system_clock::to_time_t(time);
   const auto ms = duration_cast<milliseconds>(time.time_since_epoch()).count() % 1000;
-  const std::tm local = LocalTm(seconds);
+  const std::tm local = LocalCalendar(seconds);
   char text[64];
   std::snprintf(text, sizeof text, "%04d-%02d-%02d%c%02d:%02d:%02d.%03d", local.tm_year + 1900,
                 local.tm_mon + 1, local.tm_mday, withOffset ? 'T' : ' ', local.tm_hour,
