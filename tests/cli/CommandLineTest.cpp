@@ -2,8 +2,13 @@
 // each value's form.
 #include <gtest/gtest.h>
 
+#include <clocale>
+
 #include "CommandLine.h"
 #include "settings/DeviceSettings.h"
+#ifndef _WIN32
+#include "support/RussianLocale.h"
+#endif
 
 namespace trevalo::cli {
 namespace {
@@ -88,14 +93,81 @@ TEST(CommandLine, RefusedWithAReason) {
       {{"--model", "1", "--port", "p", "watch", "--count", "0"},
        "bad value '0' for --count (a whole number from 1)"},
       {{"--model", "1", "--port", "p", "--timeout", "-1"},
-       "bad value '-1' for --timeout (seconds, 0 for none)"},
+       "bad value '-1' for --timeout (seconds from 0.001, or 0 for none)"},
       {{"--model", "1", "--port", "p", "--timeout", "1e3"},
-       "bad value '1e3' for --timeout (seconds, 0 for none)"},
+       "bad value '1e3' for --timeout (seconds from 0.001, or 0 for none)"},
+      // Below half a millisecond it would round to 0, which waits for ever.
+      {{"--model", "1", "--port", "p", "--timeout", "0.0004"},
+       "bad value '0.0004' for --timeout (seconds from 0.001, or 0 for none)"},
+      {{"--model", "1", "--port", "p", "--retries", "-1"},
+       "bad value '-1' for --retries (a whole number from 0 to 100)"},
+      {{"--model", "1", "--port", "p", "watch", "--retries", "2"}, "--retries belongs to read"},
       {{"--model", "1", "--port", "p", "--seconds", "0"},
        "bad value '0' for --seconds (seconds above 0)"},
       {{"--model", "1", "--port", "p", "--count", "3"}, "--count and --seconds belong to watch"},
   };
   for (const auto& [args, error] : cases) EXPECT_EQ(ParseCommandLine(args).error, error);
+}
+
+// Seconds are read digit by digit, with a point or a comma, whatever the locale's decimal
+// separator: the C library's conversions would stop at the separator the locale does not use.
+void ExpectSecondsReadAlike() {
+  const std::vector<std::pair<std::string, std::uint32_t>> values = {
+      {"0.5", 500},
+      {"0,5", 500},
+      {"1.9", 1900},
+      {"1,9", 1900},
+      {"3", 3000},
+      {".25", 250},
+      {"2,", 2000},
+      {"0.0005", 1},
+      {"0,0015", 2},
+      {"0.001", 1},
+      {"0", 0},
+      {"0,000", 0},
+      {"1000000", 1'000'000'000},
+  };
+  const auto parsed = [](const char* option, const std::string& text) {
+    return ParseCommandLine({"--model", "3", "--port", "p", "watch", option, text});
+  };
+  for (const auto& [text, ms] : values) {
+    const ParseResult timeout = parsed("--timeout", text);
+    ASSERT_EQ(timeout.error, "") << text;
+    EXPECT_EQ(timeout.options.timeoutMs, ms) << text;
+    if (ms > 0) {
+      EXPECT_EQ(parsed("--seconds", text).options.secondsMs, ms) << text;
+    }
+    if (ms >= 100) {
+      EXPECT_EQ(parsed("--interval", text).options.intervalMs, ms) << text;
+    }
+  }
+  for (const char* bad : {"0.0004", "1e3", "0x10", "1.2.3", "1,2.3", ".", ",", "", " 1", "+1",
+                          "1000001", "inf", "nan"}) {
+    EXPECT_NE(parsed("--timeout", bad).error, "") << bad;
+  }
+}
+
+TEST(CommandLine, SecondsWithAPointOrACommaInTheCLocale) {
+  ASSERT_NE(std::setlocale(LC_ALL, "C"), nullptr);
+  ExpectSecondsReadAlike();
+}
+
+#ifndef _WIN32
+TEST(CommandLine, SecondsWithAPointOrACommaInTheRussianLocale) {
+  if (const std::string why = test::ProvideRussianLocale(); !why.empty()) {
+    GTEST_SKIP() << "no " << test::kRussianLocale << " here: " << why;
+  }
+  ASSERT_NE(std::setlocale(LC_ALL, test::kRussianLocale), nullptr);
+  ExpectSecondsReadAlike();
+  std::setlocale(LC_ALL, "C");
+}
+#endif
+
+TEST(CommandLine, RetriesBelongToRead) {
+  const ParseResult r = ParseCommandLine({"--model", "0", "--port", "p", "--retries", "2"});
+  ASSERT_EQ(r.error, "");
+  EXPECT_EQ(r.options.retries, 2u);
+  EXPECT_EQ(ParseCommandLine({"--model", "0", "--port", "p"}).options.retries, 0u);
 }
 
 }  // namespace

@@ -1,8 +1,6 @@
 #include "CommandLine.h"
 
 #include <cctype>
-#include <cmath>
-#include <cstdlib>
 #include <functional>
 #include <map>
 
@@ -27,19 +25,34 @@ std::optional<std::uint32_t> WholeNumber(const std::string& text) {
   return n;
 }
 
-// Seconds with an optional fraction ("3", "0.5", "2,5"), up to about eleven days, as ms.
+// Seconds with an optional fraction after a point or a comma ("3", "0.5", "2,5"), to the
+// nearest millisecond, up to a million seconds. Read digit by digit, so that the user's locale
+// (whose decimal separator the C library would expect) changes nothing. A value above zero that
+// comes to less than half a millisecond is refused: as 0 it would mean "no limit".
 std::optional<std::uint32_t> Seconds(const std::string& text) {
-  std::string plain = text;
-  for (char& c : plain) {
-    if (c == ',') c = '.';
+  const std::size_t separator = text.find_first_of(".,");
+  const std::string whole = text.substr(0, separator);
+  const std::string fraction = separator == std::string::npos ? "" : text.substr(separator + 1);
+  const auto digits = [](const std::string& part) {
+    return part.find_first_not_of("0123456789") == std::string::npos;
+  };
+  if (whole.empty() && fraction.empty()) return std::nullopt;
+  if (!digits(whole) || !digits(fraction)) return std::nullopt;
+  const std::size_t significant = whole.find_first_not_of('0');
+  if (significant != std::string::npos && whole.size() - significant > 7) return std::nullopt;
+  std::uint64_t ms = 0;
+  for (const char c : whole) ms = ms * 10 + static_cast<std::uint64_t>(c - '0');
+  ms *= 1000;
+  for (std::size_t i = 0; i < 3; ++i) {
+    const int digit = i < fraction.size() ? fraction[i] - '0' : 0;
+    ms += static_cast<std::uint64_t>(digit) * (i == 0 ? 100 : i == 1 ? 10 : 1);
   }
-  if (plain.empty() || plain.find_first_not_of("0123456789.") != std::string::npos ||
-      plain.find('.') != plain.rfind('.') || plain == ".") {
+  if (fraction.size() > 3 && fraction[3] >= '5') ++ms;
+  if (ms > 1'000'000'000) return std::nullopt;
+  if (ms == 0 && (whole + fraction).find_first_not_of('0') != std::string::npos) {
     return std::nullopt;
   }
-  const double seconds = std::strtod(plain.c_str(), nullptr);
-  if (!(seconds <= 1e6)) return std::nullopt;
-  return static_cast<std::uint32_t>(std::llround(seconds * 1000));
+  return static_cast<std::uint32_t>(ms);
 }
 
 std::optional<Action> ActionNamed(const std::string& word) {
@@ -147,8 +160,15 @@ const std::map<std::string, Setter>& ValueOptions() {
       {"--timeout",
        [](const std::string& v, ReadOptions& o) {
          const auto ms = Seconds(v);
-         if (!ms) return Bad("--timeout", v, "seconds, 0 for none");
+         if (!ms) return Bad("--timeout", v, "seconds from 0.001, or 0 for none");
          o.timeoutMs = *ms;
+         return std::string();
+       }},
+      {"--retries",
+       [](const std::string& v, ReadOptions& o) {
+         const auto n = WholeNumber(v);
+         if (!n || *n > 100) return Bad("--retries", v, "a whole number from 0 to 100");
+         o.retries = *n;
          return std::string();
        }},
       {"--interval",
@@ -247,6 +267,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     result.error = "--port is required";
   } else if (o.action != Action::kWatch && (o.count != 0 || o.secondsMs != 0)) {
     result.error = "--count and --seconds belong to watch";
+  } else if (o.action != Action::kRead && o.retries != 0) {
+    result.error = "--retries belongs to read";
   }
   return result;
 }

@@ -31,6 +31,7 @@ struct ReadOptions {
   std::uint32_t secondsMs = 0;      // watch: how long; 0 no limit
   std::uint32_t timeoutMs = 3000;   // longest wait for a reading; 0 no limit
   std::uint32_t intervalMs = 1000;  // watch: period of requests for models read on request
+  std::uint32_t retries = 0;        // read: requests sent again when one goes unanswered
   std::string traceFile;
 };
 
