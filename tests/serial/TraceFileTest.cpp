@@ -4,7 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <ctime>
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "support/ChildProcess.h"
+#endif
 
 #include "support/TempDir.h"
 
@@ -54,6 +63,22 @@ TEST(TraceLine, OneFormatForEveryKindOfEvent) {
   late.time = LocalMoment(999);
   late.port = 32;
   EXPECT_EQ(FormatTraceLine(late), "2026-12-17 14:07:03.999 COM32 > 54");
+  // A device that no COM number leads to is named by its path.
+  EXPECT_EQ(FormatTraceLine(late, "/dev/pts/7"), "2026-12-17 14:07:03.999 /dev/pts/7 > 54");
+}
+
+// What a scale sends can hold any byte, and so can the texts made of it: one event stays one
+// line, its control bytes written by name.
+TEST(TraceLine, ControlBytesInTextsAreWrittenByName) {
+  const std::string noisy("GROSS 1.0 kg\r\nNET\x00\x7f \xd0\x9d\x1b", 23);
+  const std::string line =
+      FormatTraceLine(Event(LineDirection::kReceived, noisy, {}, "отчёт: " + noisy));
+  EXPECT_EQ(line.find_first_of(std::string("\r\n\0\x7f\x1b", 5)), std::string::npos) << line;
+  EXPECT_NE(line.find("| отчёт: GROSS 1.0 kg⟨CR⟩⟨LF⟩NET⟨NUL⟩⟨DEL⟩ Н⟨ESC⟩"), std::string::npos)
+      << line;
+  const std::string event =
+      FormatTraceLine(Event(LineDirection::kEvent, {}, std::string("a\nb\0c", 5)));
+  EXPECT_EQ(event.substr(24), "COM3 ! a⟨LF⟩b⟨NUL⟩c");
 }
 
 TEST(TraceFile, AppendsOneFlushedLinePerEvent) {
@@ -87,19 +112,85 @@ TEST(TraceFile, AFileThatCannotBeOpenedGivesTheReason) {
   EXPECT_FALSE(LineTapActive());
 }
 
-#ifndef _WIN32
-TEST(TraceFile, AWriteThatFailsStopsTheTraceAndSaysWhyOnce) {
+TEST(TraceFile, PastItsLimitTheFileMovesAsideAndANewOneStarts) {
+  test::TempDir dir;
+  const std::string path = dir.File("trace.log");
+  test::WriteFileBytes(path + ".1", "the oldest\n");
+  const std::string line = FormatTraceLine(Event(LineDirection::kEvent, {}, "порт открыт")) + "\n";
+  // Room for two lines and a half: the third goes to a new file.
   TraceFile trace;
+  std::string reason;
+  ASSERT_TRUE(trace.Start(path, reason, line.size() * 5 / 2)) << reason;
   std::vector<std::string> failures;
   trace.OnFailure([&](const std::string& why) { failures.push_back(why); });
-  std::string reason;
-  ASSERT_TRUE(trace.Start("/dev/full", reason)) << reason;
+  for (int i = 0; i < 5; ++i) TapEvent(3, "порт открыт");
+  trace.Stop();
+  EXPECT_TRUE(failures.empty());
+  EXPECT_EQ(test::ReadFileBytes(path).size(), line.size());
+  EXPECT_EQ(test::ReadFileBytes(path + ".1").size(), 2 * line.size());
+
+  // A file that starts out past the limit moves aside at the first line; no limit keeps it.
+  test::WriteFileBytes(path, std::string(100, 'x') + "\n");
+  ASSERT_TRUE(trace.Start(path, reason, 50)) << reason;
   TapEvent(3, "порт открыт");
-  TapEvent(3, "порт закрыт");
-  ASSERT_EQ(failures.size(), 1u);
-  EXPECT_EQ(failures[0].rfind("/dev/full: ", 0), 0u) << failures[0];
-  EXPECT_FALSE(trace.Running());
-  EXPECT_FALSE(LineTapActive());
+  trace.Stop();
+  EXPECT_EQ(test::ReadFileBytes(path + ".1").size(), 101u);
+  ASSERT_TRUE(trace.Start(path, reason, 0)) << reason;
+  for (int i = 0; i < 5; ++i) TapEvent(3, "порт открыт");
+  trace.Stop();
+  EXPECT_EQ(test::ReadFileBytes(path).size(), 6 * line.size());
+}
+
+#ifndef _WIN32
+// A FIFO would block the open until a reader came (and kill the program with SIGPIPE when it
+// left); a device or a folder is no log either.
+TEST(TraceFile, OnlyARegularFileIsTakenAndNothingWaitsOnAFifo) {
+  test::TempDir dir;
+  const std::string fifo = dir.File("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // A reader on the FIFO: its open would succeed at once, and still the FIFO is refused.
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  for (const std::string& path : {fifo, std::string("/dev/null"), dir.Path()}) {
+    TraceFile trace;
+    trace.SetNotRegularWords("not a regular file");
+    std::string reason;
+    EXPECT_FALSE(trace.Start(path, reason)) << path;
+    EXPECT_EQ(reason, path + ": not a regular file");
+    EXPECT_FALSE(trace.Running());
+    EXPECT_FALSE(LineTapActive());
+  }
+  ::close(reader);
+  // No reader at all: refused just the same, without waiting for one.
+  TraceFile trace;
+  std::string reason;
+  EXPECT_FALSE(trace.Start(fifo, reason));
+  EXPECT_EQ(reason, fifo + ": не обычный файл (канал, устройство или папка)");
+}
+
+TEST(TraceFile, AWriteThatFailsStopsTheTraceAndSaysWhyOnce) {
+  test::TempDir dir;
+  const std::string path = dir.File("trace.log");
+  // A file size limit makes the regular file refuse the second line (SIGXFSZ ignored, as the
+  // program does).
+  EXPECT_EQ(test::RunInChild(
+                [&path]() -> std::string {
+                  TraceFile trace;
+                  std::vector<std::string> failures;
+                  trace.OnFailure([&](const std::string& why) { failures.push_back(why); });
+                  std::string reason;
+                  if (!trace.Start(path, reason)) return reason;
+                  std::signal(SIGXFSZ, SIG_IGN);
+                  const rlimit limit{60, 60};
+                  if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return "setrlimit";
+                  for (int i = 0; i < 4; ++i) TapEvent(3, "порт открыт");
+                  if (failures.size() != 1) return "failures: " + std::to_string(failures.size());
+                  if (failures[0].rfind(path + ": ", 0) != 0) return failures[0];
+                  if (trace.Running() || LineTapActive()) return "still running";
+                  return "";
+                },
+                /*unprivileged=*/false),
+            "");
 }
 #endif
 
