@@ -47,12 +47,18 @@ bool InstallCloseOnSignal(std::function<void()> onSignal) {
     }
     if (callback) callback();
   });
+  // A hang-up that the parent set to be ignored (nohup) stays ignored: the program was asked to
+  // outlive its terminal.
+  struct sigaction inherited {};
+  const bool hangUpIgnored =
+      ::sigaction(SIGHUP, nullptr, &inherited) == 0 && inherited.sa_handler == SIG_IGN;
   struct sigaction action {};
   action.sa_handler = OnSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
   return ::sigaction(SIGTERM, &action, nullptr) == 0 &&
-         ::sigaction(SIGINT, &action, nullptr) == 0 && ::sigaction(SIGHUP, &action, nullptr) == 0;
+         ::sigaction(SIGINT, &action, nullptr) == 0 &&
+         (hangUpIgnored || ::sigaction(SIGHUP, &action, nullptr) == 0);
 }
 #else
 bool InstallCloseOnSignal(std::function<void()>) {

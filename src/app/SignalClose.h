@@ -8,7 +8,8 @@ class QWidget;
 
 namespace trevalo {
 
-// Installs the handlers; onSignal runs in the event loop, never in the signal handler.
+// Installs the handlers; onSignal runs in the event loop, never in the signal handler. A SIGHUP
+// ignored since the start (nohup) is left ignored.
 // Returns false when the self-pipe or the handlers cannot be set up.
 bool InstallCloseOnSignal(std::function<void()> onSignal);
 

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 
 #include "AppFixture.h"
 #include "app/SignalClose.h"
@@ -91,6 +92,59 @@ TEST_F(SystemTest, TheProgramTakesNoCommandLine) {
   if (ended == 0) {
     // The orderly close saves the settings beside the program.
     ::kill(child, SIGTERM);
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_NE(SettingsText().find("[Device0]"), std::string::npos);
+  }
+}
+
+// The signals a process ignores and catches, from /proc/<pid>/status: "SigIgn" or "SigCgt".
+std::uint64_t SignalMask(pid_t pid, const std::string& field) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind(field + ":", 0) == 0)
+      return std::stoull(line.substr(field.size() + 1), nullptr, 16);
+  }
+  return 0;
+}
+
+// Started with SIGHUP ignored (nohup), the program keeps it ignored and outlives its terminal;
+// started plainly, a hang-up closes it the orderly way.
+TEST_F(SystemTest, AHangUpIgnoredAtTheStartStaysIgnored) {
+  const std::string program = dir_.File("trevalo");
+  std::filesystem::copy_file(TREVALO_PROGRAM, program);
+  char* const arguments[] = {const_cast<char*>(program.c_str()), nullptr};
+  ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  const std::uint64_t hangUp = std::uint64_t{1} << (SIGHUP - 1);
+  for (const bool ignored : {true, false}) {
+    SCOPED_TRACE(ignored ? "started by nohup" : "started plainly");
+    PseudoTerminal scale;
+    WriteSettings("[Device]\r\nModelIndex=0\r\n[Ports]\r\nCOM1=" + scale.Path() + "\r\n");
+    // The disposition the child starts with is the parent's own at the spawn.
+    struct sigaction ignore {
+    }, previous{};
+    ignore.sa_handler = ignored ? SIG_IGN : SIG_DFL;
+    ::sigaction(SIGHUP, &ignore, &previous);
+    pid_t child = 0;
+    const int spawned =
+        ::posix_spawn(&child, program.c_str(), nullptr, nullptr, arguments, environ);
+    ::sigaction(SIGHUP, &previous, nullptr);
+    ASSERT_EQ(spawned, 0);
+
+    // The start-up asks the scale for its price: the signal handling is in place by then.
+    EXPECT_EQ(scale.Receive(3, std::chrono::seconds(20)), std::string("\0\0\x03", 3));
+    EXPECT_EQ((SignalMask(child, "SigIgn") & hangUp) != 0, ignored);
+    EXPECT_EQ((SignalMask(child, "SigCgt") & hangUp) != 0, !ignored);
+    EXPECT_NE(SignalMask(child, "SigCgt") & (std::uint64_t{1} << (SIGTERM - 1)), 0u);
+
+    ::kill(child, SIGHUP);
+    if (ignored) {
+      int status = 0;
+      EXPECT_EQ(::waitpid(child, &status, WNOHANG), 0) << "ended by the ignored hang-up";
+      ::kill(child, SIGTERM);
+    }
+    int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_NE(SettingsText().find("[Device0]"), std::string::npos);
