@@ -37,6 +37,8 @@ const char* PortErrorKindName(PortErrorKind kind) {
       return "not a serial device";
     case PortErrorKind::kHungUp:
       return "hung up";
+    case PortErrorKind::kConsole:
+      return "the system console";
     case PortErrorKind::kOther:
       return "other";
   }

@@ -15,6 +15,7 @@ enum class PortErrorKind {
   kBusy,          // another program holds the port
   kNotSerial,     // the path is no serial device (a plain file, a directory)
   kHungUp,        // the device went away while open
+  kConsole,       // the device is the system console, which is never opened
   kOther,
 };
 

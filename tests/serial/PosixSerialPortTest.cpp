@@ -23,6 +23,7 @@
 #include "core/AppPaths.h"
 #include "core/Errors.h"
 #include "serial/Link.h"
+#include "serial/posix/SystemConsole.h"
 #include "settings/DeviceSettings.h"
 #include "support/FakeUi.h"
 #include "support/PseudoTerminal.h"
@@ -293,10 +294,16 @@ TEST_F(LinkOnPseudoTerminal, AVanishedPortGivesTheLinksMessages) {
 }
 
 #if defined(__linux__) && defined(ASYNC_LOW_LATENCY)
-// A UART driver (the machine's first serial port, where it has one and the test may open it):
-// the port runs in the low-latency mode while open, and the device is left as it was.
+// A UART driver (the machine's first serial port that is not its console, where it has one and
+// the test may open it): the port runs in the low-latency mode while open, and the device is
+// left as it was.
 TEST(PosixPortLowLatency, IsOnWhileTheUartIsOpenAndOffAgainAfter) {
-  const char* const uart = "/dev/ttyS0";
+  std::string uartPath;
+  for (int n = 0; n < 4 && uartPath.empty(); ++n) {
+    const std::string path = "/dev/ttyS" + std::to_string(n);
+    if (!IsActiveConsole(path)) uartPath = path;
+  }
+  const char* const uart = uartPath.c_str();
   const auto flags = [uart]() -> std::optional<int> {
     const int fd = ::open(uart, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return std::nullopt;

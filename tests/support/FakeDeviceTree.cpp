@@ -43,6 +43,11 @@ void FakeDeviceTree::Tty(const std::string& name, const fs::path& device, const 
   Node(name, nodeTarget);
 }
 
+void FakeDeviceTree::TtyAttribute(const std::string& name, const std::string& attribute,
+                                  const std::string& value) {
+  Attribute(Dir("sys/class/tty/" + name), attribute.c_str(), value);
+}
+
 void FakeDeviceTree::Node(const std::string& name, const std::string& target) {
   if (target.empty()) {
     WriteFileBytes(dir_.File("dev/" + name), "");

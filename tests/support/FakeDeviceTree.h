@@ -29,6 +29,9 @@ class FakeDeviceTree {
   void Node(const std::string& name, const std::string& target = {});
   // dev/serial/by-id/<name> -> ../../<ttyName>.
   void ById(const std::string& name, const std::string& ttyName);
+  // An attribute of a tty's sysfs entry ("console", "active" -> "tty0 ttyS0"; "dev" -> "4:64").
+  void TtyAttribute(const std::string& name, const std::string& attribute,
+                    const std::string& value);
   // Takes a tty away: its node and its sysfs entry.
   void Remove(const std::string& name);
   std::filesystem::path Dir(const std::string& relative);

@@ -21,6 +21,7 @@
 
 #include "serial/ReadDeadline.h"
 #include "serial/posix/DeviceMapping.h"
+#include "serial/posix/SystemConsole.h"
 #include "serial/posix/TermiosMapping.h"
 
 namespace trevalo {
@@ -103,6 +104,10 @@ bool PosixSerialPort::OpenDevice(const std::string& path) {
   Close();
   path_ = path;
   if (path.empty()) return FailErrno(ENOENT, PortCall::kOpen);
+  // Not even opened: an open alone may change the modem lines of the terminal a login uses.
+  if (IsActiveConsole(path)) {
+    return Fail({PortErrorKind::kConsole, "listed in /sys/class/tty/console/active", path_, 0});
+  }
   const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return FailErrno(errno, PortCall::kOpen);
   // No sharing: the lock stops every other open of the device that takes it (root included),
