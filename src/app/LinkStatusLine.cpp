@@ -30,6 +30,8 @@ QString LinkCauseText(const PortError& cause) {
       return QString::fromUtf8("не последовательный порт");
     case PortErrorKind::kHungUp:
       return QString::fromUtf8("устройство отключено");
+    case PortErrorKind::kConsole:
+      return QString::fromUtf8("системная консоль — не открывается");
     case PortErrorKind::kOther:
       break;
   }
@@ -68,6 +70,9 @@ QString PortErrorDetail(const PortError& cause) {
       break;
     case PortErrorKind::kNotSerial:
       advice = "это не последовательный порт.";
+      break;
+    case PortErrorKind::kConsole:
+      advice = "это системная консоль, программа её не открывает; выберите другой порт.";
       break;
     default:
       break;

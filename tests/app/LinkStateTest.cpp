@@ -55,6 +55,7 @@ TEST_F(LinkStateTest, TheTextsOfEachStateAndCause) {
       {PortErrorKind::kNoPermission, "нет доступа (добавьте пользователя в группу dialout)"},
       {PortErrorKind::kBusy, "порт занят другой программой"},
       {PortErrorKind::kHungUp, "устройство отключено"},
+      {PortErrorKind::kConsole, "системная консоль — не открывается"},
       {PortErrorKind::kOther, "the system's words"},
   };
   for (const auto& [kind, text] : causes) {
