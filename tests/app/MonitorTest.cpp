@@ -1,5 +1,7 @@
 // The traffic monitor: its model (bounded rows, drop count, the text of each column) and its
 // window on the real main window, with the line scripted by the fake backend.
+#include <sys/stat.h>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -285,21 +287,33 @@ TEST_F(MonitorWindowTest, AnEnabledTraceRunsFromStartUpWithoutTheMonitor) {
 }
 
 TEST_F(MonitorWindowTest, ATraceThatCannotBeWrittenSaysSoOnceAndSwitchesOff) {
-  const std::string path = dir_.File("missing-folder/trace.log");
-  WriteSettings(
-      "[Device]\r\nModelIndex=0\r\n[Device0]\r\nSerialNum=3\r\n[Trace]\r\nEnabled=1\r\n"
-      "File=" +
-      path + "\r\n");
-  Start();
-  // The box comes from the event loop, not from inside the start-up.
-  QTRY_COMPARE_WITH_TIMEOUT(messages_.size(), std::size_t{1}, 5000);
-  ASSERT_EQ(messages_.size(), 1u);
-  EXPECT_EQ(messages_[0].rfind("Журнал обмена не записывается: " + path + ": ", 0), 0u)
-      << messages_[0];
-  EXPECT_FALSE(Monitor().Trace().Running());
-  EXPECT_NE(SettingsText().find("[Trace]\r\nEnabled=0\r\n"), std::string::npos);
-  MonitorWindow& window = OpenWithF12();
-  EXPECT_FALSE(window.traceCheck->isChecked());
+  // A FIFO is refused without waiting for a reader: the window comes up.
+  const std::string fifo = dir_.File("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::pair<std::string, std::string> cases[] = {
+      {dir_.File("missing-folder/trace.log"), ""},
+      {fifo, "не обычный файл (канал, устройство или папка)"},
+  };
+  for (const auto& [path, reason] : cases) {
+    SCOPED_TRACE(path);
+    messages_.clear();
+    WriteSettings(
+        "[Device]\r\nModelIndex=0\r\n[Device0]\r\nSerialNum=3\r\n[Trace]\r\nEnabled=1\r\n"
+        "File=" +
+        path + "\r\n");
+    Start();
+    // The box comes from the event loop, not from inside the start-up.
+    QTRY_COMPARE_WITH_TIMEOUT(messages_.size(), std::size_t{1}, 5000);
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_EQ(messages_[0].rfind("Журнал обмена не записывается: " + path + ": " + reason, 0), 0u)
+        << messages_[0];
+    EXPECT_FALSE(Monitor().Trace().Running());
+    EXPECT_NE(SettingsText().find("[Trace]\r\nEnabled=0\r\n"), std::string::npos);
+    MonitorWindow& window = OpenWithF12();
+    EXPECT_FALSE(window.traceCheck->isChecked());
+    Close();
+    form_.reset();
+  }
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ void TraceControl::Apply() {
     file_.Stop();
   } else if (!Running()) {
     std::string reason;
-    if (!file_.Start(settings_.File, reason)) {
+    if (!file_.Start(settings_.File, reason, TraceMaxBytes(settings_))) {
       Fail(reason);
       return;
     }
