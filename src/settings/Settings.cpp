@@ -21,6 +21,36 @@ const char* SaveRequestKey(const ModelTraits& traits) {
   return traits.outputModes ? "DataNeedSaveReq" : "DataNeedSave";
 }
 
+// A model's section over the record s: keys the section lacks take the defaults, line settings
+// the model does not let be chosen stay as s has them.
+DeviceSettingsRecord DeviceSettingsFrom(const IniText& ini, std::int32_t m,
+                                        DeviceSettingsRecord s) {
+  const ModelTraits* traits = TraitsAt(m);
+  if (traits == nullptr) return s;
+  const std::string section = ModelSection(m);
+  const DeviceSettingsRecord d = DefaultDeviceSettings(m);
+
+  s.SerialNum = ini.ReadInteger(section, "SerialNum", d.SerialNum);
+  if (s.SerialNum > 32 || s.SerialNum < 1) s.SerialNum = 1;
+  if (traits->line != LineRule::Fixed4800Even) {
+    s.SerialBaudRate = ini.ReadString(section, "SerialBaudRate", d.SerialBaudRate);
+  }
+  if (traits->line == LineRule::FromSettings) {
+    s.SerialByteSize = ini.ReadInteger(section, "SerialByteSize", d.SerialByteSize);
+    s.SerialParity = ini.ReadString(section, "SerialParity", d.SerialParity);
+    s.SerialStopBits = ini.ReadString(section, "SerialStopBits", d.SerialStopBits);
+  }
+  s.DataFileName = ini.ReadString(section, "DataFileName", d.DataFileName);
+  s.DataNeedSaveReq = ini.ReadBool(section, SaveRequestKey(*traits), d.DataNeedSaveReq);
+  if (traits->outputModes) {
+    s.DataNeedSaveCont = ini.ReadBool(section, "DataNeedSaveCont", d.DataNeedSaveCont);
+    s.SettingsMode = ini.ReadString(section, "SettingsMode", d.SettingsMode);
+    s.SettingsChkSum = ini.ReadBool(section, "SettingsChkSum", d.SettingsChkSum);
+  }
+  if (traits->stxSetting) s.SettingsStx = ini.ReadBool(section, "SettingsStx", d.SettingsStx);
+  return s;
+}
+
 }  // namespace
 
 const char* DefaultDataFileName(std::int32_t model) {
@@ -67,32 +97,19 @@ void LoadSettings(std::int32_t model, SettingsHost& host) {
   host.SetWindowTop(top);
 
   if (model == -1) ModelIndex = ini.ReadInteger(kDeviceSection, "ModelIndex", 0);
+  if (TraitsAt(ModelIndex) == nullptr) return;
+  DeviceSettings = DeviceSettingsFrom(ini, ModelIndex, DeviceSettings);
+}
 
-  const std::int32_t m = ModelIndex;
-  const ModelTraits* traits = TraitsAt(m);
-  if (traits == nullptr) return;
-  const std::string section = ModelSection(m);
-  DeviceSettingsRecord& s = DeviceSettings;
-  const DeviceSettingsRecord d = DefaultDeviceSettings(m);
-
-  s.SerialNum = ini.ReadInteger(section, "SerialNum", d.SerialNum);
-  if (s.SerialNum > 32 || s.SerialNum < 1) s.SerialNum = 1;
-  if (traits->line != LineRule::Fixed4800Even) {
-    s.SerialBaudRate = ini.ReadString(section, "SerialBaudRate", d.SerialBaudRate);
+StoredDeviceSettings ReadDeviceSettings(const std::string& iniPath, std::int32_t model) {
+  const IniFile::Contents contents = IniFile(iniPath).Read();
+  StoredDeviceSettings stored;
+  stored.found = contents.read.outcome != RegularFileRead::Outcome::kMissing;
+  if (contents.read.outcome == RegularFileRead::Outcome::kUnreadable) {
+    stored.problem = contents.read.problem;
   }
-  if (traits->line == LineRule::FromSettings) {
-    s.SerialByteSize = ini.ReadInteger(section, "SerialByteSize", d.SerialByteSize);
-    s.SerialParity = ini.ReadString(section, "SerialParity", d.SerialParity);
-    s.SerialStopBits = ini.ReadString(section, "SerialStopBits", d.SerialStopBits);
-  }
-  s.DataFileName = ini.ReadString(section, "DataFileName", d.DataFileName);
-  s.DataNeedSaveReq = ini.ReadBool(section, SaveRequestKey(*traits), d.DataNeedSaveReq);
-  if (traits->outputModes) {
-    s.DataNeedSaveCont = ini.ReadBool(section, "DataNeedSaveCont", d.DataNeedSaveCont);
-    s.SettingsMode = ini.ReadString(section, "SettingsMode", d.SettingsMode);
-    s.SettingsChkSum = ini.ReadBool(section, "SettingsChkSum", d.SettingsChkSum);
-  }
-  if (traits->stxSetting) s.SettingsStx = ini.ReadBool(section, "SettingsStx", d.SettingsStx);
+  stored.settings = DeviceSettingsFrom(contents.text, model, DefaultDeviceSettings(model));
+  return stored;
 }
 
 namespace {

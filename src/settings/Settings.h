@@ -1,6 +1,7 @@
 #pragma once
 // LoadSettings / SaveSettings: "Trevalo.ini" beside the executable.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "settings/DeviceSettings.h"
@@ -35,8 +36,17 @@ void LoadSettings(std::int32_t model, SettingsHost& host);
 // EIniFileException("Unable to write to <path>") when the write fails, the file left as it was.
 void SaveSettings(std::int32_t model, SettingsHost& host);
 
+// A model's section of the settings file at iniPath as LoadSettings reads it, over the defaults;
+// for the command-line reader, which uses a scale's line settings as the window has them.
+struct StoredDeviceSettings {
+  DeviceSettingsRecord settings;  // the defaults when the file gave nothing
+  bool found = false;             // something is at the path
+  std::string problem;            // in English: why what is there cannot be read
+};
+StoredDeviceSettings ReadDeviceSettings(const std::string& iniPath, std::int32_t model);
+
 // The values LoadSettings takes for the keys a model's section lacks, as a fresh settings file
-// gives them; also the starting point of the command-line reader, which reads no file.
+// gives them.
 DeviceSettingsRecord DefaultDeviceSettings(std::int32_t model);
 
 // The default results-file name of a model ("Mettler_toledo_tiger_15.txt" for 0).

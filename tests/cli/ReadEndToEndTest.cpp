@@ -5,7 +5,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <thread>
 
@@ -16,6 +19,7 @@
 #include "serial/SerialPort.h"
 #include "support/ChildProcess.h"
 #include "support/PseudoTerminal.h"
+#include "support/RussianLocale.h"
 #include "support/TempDir.h"
 
 namespace trevalo::test {
@@ -114,13 +118,13 @@ std::vector<ModelCase> ModelCases() {
        "",
        ""},
       {"WildcatReport",
-       {"--model", "1", "--weight", "2.5"},
+       {"--model", "1", "--weight", "2.5", "--tare", "0.5"},
        {"--model", "1"},
+       "2.000",
+       "kg",
        "",
        "",
-       "",
-       "",
-       "",
+       "net",
        "",
        "GROSS       2.500 kg"},
       {"WildcatContinuous",
@@ -167,11 +171,11 @@ std::vector<ModelCase> ModelCases() {
       {"TigerE",
        {"--model", "4", "--weight", "2.5"},
        {"--model", "4"},
+       "2.500",
+       "kg",
        "",
        "",
-       "",
-       "",
-       "",
+       "net",
        "",
        "GROSS       2.500 kg"},
       {"IcsAw",
@@ -265,7 +269,8 @@ TEST_P(ReadEachModel, GivesTheReadingTheScaleHoldsInEachFormat) {
     const std::string shownText = o["text"].toString().toStdString();
     EXPECT_NE(shownText.find(c.textHas), std::string::npos) << shownText;
     const std::string raw = o["raw"].toString().toStdString();
-    if (c.netGross.empty()) {
+    const bool statusRecord = std::find(c.cli.begin(), c.cli.end(), "continuous") != c.cli.end();
+    if (!statusRecord) {
       // A report's bytes hold the text the window shows (model 4 sends STX before it).
       EXPECT_NE(raw.find(Hex(c.textHas)), std::string::npos) << raw;
     } else {
@@ -500,6 +505,145 @@ TEST_F(TrevaloRead, BadArgumentsEndWithTwoAndAUsageLine) {
   }
   // Nothing of a refused price reached the line.
   EXPECT_EQ(scale.Receive(1, std::chrono::milliseconds(100)), "");
+}
+
+// The lock file serial terminals honour, "" when no lock directory took one.
+std::string LockFileOf(const std::string& device) {
+  std::string name = device.substr(5);  // "pts/3"
+  std::replace(name.begin(), name.end(), '/', '_');
+  for (const char* folder : {"/var/lock/", "/run/lock/"}) {
+    if (FileExists(folder + ("LCK.." + name))) return folder + ("LCK.." + name);
+  }
+  return "";
+}
+
+TEST_F(TrevaloRead, OnARussianDesktopNumbersAndSystemTextsAreAsEverywhere) {
+  if (const std::string why = ProvideRussianLocale(); !why.empty()) {
+    GTEST_SKIP() << "no " << kRussianLocale << " here: " << why;
+  }
+  ::setenv("LC_ALL", kRussianLocale, 1);
+  Simulator sim({"--model", "0", "--off"});
+  for (const char* timeout : {"0.5", "0,5"}) {
+    // Read as 0 (no limit) it would wait until the test kills it.
+    const ReadRun run =
+        RunTrevaloRead({"--model", "0", "--port", sim.Path(), "--timeout", timeout});
+    EXPECT_EQ(run.exitCode, 4) << timeout << ": " << run.err;
+    EXPECT_GE(run.elapsedMs, 500) << timeout;
+    EXPECT_NE(run.err.find("within 0.5 s"), std::string::npos) << run.err;
+  }
+  // The system's reason inside an English message is English too.
+  TempDir dir;
+  const ReadRun missing = RunTrevaloRead({"--model", "0", "--port", dir.File("ttyUSB9")});
+  EXPECT_EQ(missing.exitCode, 3);
+  EXPECT_NE(missing.err.find("(No such file or directory)"), std::string::npos) << missing.err;
+  ::setenv("LC_ALL", "C", 1);
+}
+
+// trevalo-read ... watch | head -3: the reader of the pipe leaves, and the program ends quietly
+// (no SIGPIPE) with the port closed and its lock file gone.
+TEST_F(TrevaloRead, AClosedOutputEndsTheWatchQuietly) {
+  Simulator sim({"--model", "3", "--weight", "0.5", "--price", "2"});
+  ReaderProcess reader({"--model", "3", "--port", sim.Path(), "watch", "--interval", "0.1"});
+  for (int i = 0; i < 3; ++i) ASSERT_NE(reader.ReadLine(), "") << "reading " << i;
+  const std::string lock = LockFileOf(sim.Path());
+  reader.CloseOutput();
+  EXPECT_EQ(reader.Wait(), 0);
+  EXPECT_EQ(reader.Err(), "");
+  if (!lock.empty()) {
+    EXPECT_FALSE(FileExists(lock)) << lock;
+  }
+  // The port is free again.
+  const std::unique_ptr<SerialPort> next = CreateDeviceSerialPort(sim.Path());
+  EXPECT_TRUE(next->Open("//./COM1"));
+}
+
+// A hang-up ends a watch the orderly way; started by nohup, the watch goes on through one.
+TEST_F(TrevaloRead, AHangUpEndsTheWatchUnlessItIsIgnored) {
+  for (const bool ignored : {false, true}) {
+    SCOPED_TRACE(ignored ? "nohup" : "plain");
+    Simulator sim({"--model", "5", "--weight", "12"});
+    ReaderProcess reader({"--model", "5", "--port", sim.Path(), "watch"}, ignored);
+    ASSERT_NE(reader.ReadLine(), "");
+    const std::string lock = LockFileOf(sim.Path());
+    ::kill(reader.Pid(), SIGHUP);
+    if (ignored) {
+      // Readings go on after it.
+      EXPECT_NE(reader.ReadLine(), "");
+      EXPECT_NE(reader.ReadLine(), "");
+      ::kill(reader.Pid(), SIGTERM);
+    }
+    EXPECT_EQ(reader.Wait(), 0) << reader.Err();
+    EXPECT_EQ(reader.Err(), "");
+    if (!lock.empty()) {
+    EXPECT_FALSE(FileExists(lock)) << lock;
+  }
+  }
+}
+
+// read asks once and waits for the answer up to --timeout; --retries asks again.
+TEST_F(TrevaloRead, ReadSendsOneRequestAndRetriesOnlyWhenAsked) {
+  const std::vector<std::pair<std::string, std::string>> models = {
+      {"0", std::string("\0\0\x03", 3)}, {"1", "P"}, {"3", std::string("\0\0\x03", 3)}};
+  for (const auto& [model, request] : models) {
+    for (const int retries : {0, 2}) {
+      SCOPED_TRACE("model " + model + ", retries " + std::to_string(retries));
+      PseudoTerminal silent;
+      const ReadRun run = RunTrevaloRead({"--model", model, "--port", silent.Path(), "--timeout",
+                                          "0.4", "--retries", std::to_string(retries)});
+      EXPECT_EQ(run.exitCode, 4) << run.err;
+      EXPECT_GE(run.elapsedMs, 400 * (1 + retries));
+      std::string expected;
+      for (int i = 0; i <= retries; ++i) expected += request;
+      EXPECT_EQ(Hex(silent.Receive(expected.size() + 1, std::chrono::milliseconds(200))),
+                Hex(expected));
+      EXPECT_NE(run.err.find(retries ? "to 3 requests within 0.4 s each" : "within 0.4 s"),
+                std::string::npos)
+          << run.err;
+    }
+  }
+}
+
+// Without --settings, the program's own Trevalo.ini (beside it, where the window keeps it)
+// gives the model's line and output mode, and names the port in the trace as the window does.
+TEST_F(TrevaloRead, TheProgramsOwnSettingsFileGivesTheScalesSettings) {
+  Simulator sim({"--model", "1", "--mode", "continuous", "--no-checksum", "--weight", "4"});
+  TempDir dir;
+  const std::string own = ReaderFolder() + "Trevalo.ini";
+  WriteFileBytes(own,
+                 "[Device1]\r\nSettingsMode=CONTINUOUS\r\nSettingsChkSum=0\r\n[Ports]\r\nCOM4=" +
+                     sim.Path() + "\r\n");
+  const std::string trace = dir.File("trace.log");
+  const ReadRun run =
+      RunTrevaloRead({"--model", "1", "--port", sim.Path(), "--format", "csv", "--trace", trace});
+  std::filesystem::remove(own);
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const std::vector<std::string> f = CsvFields(Lines(run.out).at(1));
+  EXPECT_EQ(f[2], "4.000");
+  EXPECT_EQ(f[6], "gross");
+  for (const std::string& line : Lines(ReadFileBytes(trace))) {
+    EXPECT_EQ(line.substr(23, 6), " COM4 ") << line;
+  }
+
+  // No COM number leads to the device: the trace names it by its path.
+  const std::string unnamed = dir.File("unnamed.log");
+  ASSERT_EQ(RunTrevaloRead({"--model", "1", "--port", sim.Path(), "--mode", "continuous",
+                            "--no-checksum", "--trace", unnamed})
+                .exitCode,
+            0);
+  for (const std::string& line : Lines(ReadFileBytes(unnamed))) {
+    EXPECT_EQ(line.substr(23, sim.Path().size() + 2), " " + sim.Path() + " ") << line;
+  }
+}
+
+TEST_F(TrevaloRead, ATraceThatIsNoRegularFileIsRefusedAtOnce) {
+  PseudoTerminal scale;
+  TempDir dir;
+  const std::string fifo = dir.File("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const ReadRun run = RunTrevaloRead({"--model", "0", "--port", scale.Path(), "--trace", fifo});
+  EXPECT_EQ(run.exitCode, 2) << run.err;
+  EXPECT_EQ(Lines(run.err).at(0), "trevalo-read: cannot write the trace " + fifo +
+                                      ": not a regular file (a FIFO, a device or a folder)");
 }
 
 TEST_F(TrevaloRead, HelpShowsAnExampleForEveryModel) {

@@ -11,7 +11,12 @@
 
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstring>
+#include <filesystem>
+#include <thread>
+
+#include "support/TempDir.h"
 
 extern char** environ;
 
@@ -25,7 +30,7 @@ ReadRun RunTrevaloRead(const std::vector<std::string>& args, int waitMs) {
     ADD_FAILURE() << "pipe: " << std::strerror(errno);
     return run;
   }
-  std::vector<std::string> all{TREVALO_READ_PATH};
+  std::vector<std::string> all{ReaderPath()};
   all.insert(all.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& a : all) argv.push_back(a.data());
@@ -38,12 +43,12 @@ ReadRun RunTrevaloRead(const std::vector<std::string>& args, int waitMs) {
   pid_t pid = -1;
   const auto start = Clock::now();
   const int spawned =
-      ::posix_spawn(&pid, TREVALO_READ_PATH, &actions, nullptr, argv.data(), environ);
+      ::posix_spawn(&pid, ReaderPath().c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   ::close(out[1]);
   ::close(err[1]);
   if (spawned != 0) {
-    ADD_FAILURE() << "cannot start " << TREVALO_READ_PATH << ": " << std::strerror(spawned);
+    ADD_FAILURE() << "cannot start " << ReaderPath() << ": " << std::strerror(spawned);
     ::close(out[0]);
     ::close(err[0]);
     return run;
@@ -82,6 +87,121 @@ ReadRun RunTrevaloRead(const std::vector<std::string>& args, int waitMs) {
       std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
   run.exitCode = !killed && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return run;
+}
+
+const std::string& ReaderPath() {
+  static TempDir folder;
+  static const std::string path = [] {
+    const std::string copy = folder.File("trevalo-read");
+    // Some tests run it as another user.
+    std::filesystem::permissions(folder.Path(), std::filesystem::perms::owner_all |
+                                                    std::filesystem::perms::group_read |
+                                                    std::filesystem::perms::group_exec |
+                                                    std::filesystem::perms::others_read |
+                                                    std::filesystem::perms::others_exec);
+    // A hard link where the folders share a file system, else a copy.
+    std::error_code ec;
+    std::filesystem::create_hard_link(TREVALO_READ_PATH, copy, ec);
+    if (ec) std::filesystem::copy_file(TREVALO_READ_PATH, copy, ec);
+    if (ec) ADD_FAILURE() << "cannot copy " << TREVALO_READ_PATH << ": " << ec.message();
+    return copy;
+  }();
+  return path;
+}
+
+std::string ReaderFolder() {
+  return ReaderPath().substr(0, ReaderPath().rfind('/') + 1);
+}
+
+ReaderProcess::ReaderProcess(const std::vector<std::string>& args, bool ignoreHangUp) {
+  static int serial = 0;
+  errFile_ = ReaderFolder() + "err-" + std::to_string(::getpid()) + "-" + std::to_string(++serial);
+  int out[2];
+  if (::pipe2(out, O_CLOEXEC) != 0) {
+    ADD_FAILURE() << "pipe: " << std::strerror(errno);
+    return;
+  }
+  std::vector<std::string> all{ReaderPath()};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errFile_.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  // The child starts with the parent's ignored signals.
+  struct sigaction ignore {
+  }, previous{};
+  ignore.sa_handler = ignoreHangUp ? SIG_IGN : SIG_DFL;
+  ::sigaction(SIGHUP, &ignore, &previous);
+  const int spawned =
+      ::posix_spawn(&pid_, ReaderPath().c_str(), &actions, nullptr, argv.data(), environ);
+  ::sigaction(SIGHUP, &previous, nullptr);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(out[1]);
+  out_ = out[0];
+  if (spawned != 0) {
+    ADD_FAILURE() << "cannot start " << ReaderPath() << ": " << std::strerror(spawned);
+    pid_ = -1;
+  }
+}
+
+ReaderProcess::~ReaderProcess() {
+  if (pid_ > 0) Wait(0);
+  CloseOutput();
+  ::unlink(errFile_.c_str());
+}
+
+std::string ReaderProcess::ReadLine(int waitMs) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+  for (;;) {
+    const std::size_t lf = buffered_.find('\n');
+    if (lf != std::string::npos) {
+      std::string line = buffered_.substr(0, lf);
+      buffered_.erase(0, lf + 1);
+      return line;
+    }
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        end - std::chrono::steady_clock::now());
+    if (out_ < 0 || left.count() <= 0) return "";
+    pollfd p{out_, POLLIN, 0};
+    if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
+    char chunk[512];
+    const ssize_t n = ::read(out_, chunk, sizeof chunk);
+    if (n <= 0) return "";
+    buffered_.append(chunk, static_cast<std::size_t>(n));
+  }
+}
+
+void ReaderProcess::CloseOutput() {
+  if (out_ >= 0) ::close(out_);
+  out_ = -1;
+}
+
+int ReaderProcess::Wait(int waitMs) {
+  if (pid_ <= 0) return 1000;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+  int status = 0;
+  for (;;) {
+    const pid_t ended = ::waitpid(pid_, &status, WNOHANG);
+    if (ended == pid_) break;
+    if (std::chrono::steady_clock::now() >= end) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, &status, 0);
+      pid_ = -1;
+      return 1000;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  pid_ = -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+}
+
+std::string ReaderProcess::Err() const {
+  return ReadFileBytes(errFile_);
 }
 
 std::vector<std::string> Lines(const std::string& text) {

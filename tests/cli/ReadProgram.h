@@ -1,6 +1,8 @@
 #pragma once
 // The real trevalo-read as a child process: its exit status, standard output and standard
 // error, and how long it ran.
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
@@ -15,6 +17,39 @@ struct ReadRun {
 
 // Runs trevalo-read with these arguments; kills it after waitMs.
 ReadRun RunTrevaloRead(const std::vector<std::string>& args, int waitMs = 20000);
+
+// The copy of trevalo-read the tests run, alone in a folder, so that a Trevalo.ini beside the
+// build's programs never reaches the tests; a test may write one beside it (and removes it).
+const std::string& ReaderPath();
+std::string ReaderFolder();
+
+// trevalo-read running, its standard output a pipe the test reads and may close, its
+// standard error kept.
+class ReaderProcess {
+ public:
+  // ignoreHangUp: started as nohup starts a program.
+  explicit ReaderProcess(const std::vector<std::string>& args, bool ignoreHangUp = false);
+  ~ReaderProcess();
+  ReaderProcess(const ReaderProcess&) = delete;
+  ReaderProcess& operator=(const ReaderProcess&) = delete;
+
+  pid_t Pid() const { return pid_; }
+  // The next line of standard output, without its LF; "" when none came within the wait.
+  std::string ReadLine(int waitMs = 20000);
+  // The reader of the pipe goes away (head -3 has its lines).
+  void CloseOutput();
+  // How it ended: the exit status, or -signal when a signal ended it; 1000 when it still ran
+  // after waitMs (it is killed then).
+  int Wait(int waitMs = 20000);
+  // Standard error, once it has ended.
+  std::string Err() const;
+
+ private:
+  pid_t pid_ = -1;
+  int out_ = -1;
+  std::string buffered_;
+  std::string errFile_;
+};
 
 // The lines of a text, without their line ends.
 std::vector<std::string> Lines(const std::string& text);

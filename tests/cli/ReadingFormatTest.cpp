@@ -80,5 +80,29 @@ TEST(ReadingFormat, StatusRecordWeightsAsPlainNumbers) {
   }
 }
 
+TEST(ReadingFormat, ReportsGiveTheNetWeightOfTheirNetLine) {
+  const std::vector<std::tuple<std::vector<std::string>, std::string, std::string>> cases = {
+      {{"GROSS       2.500 kg", "TARE        1.000 kg", "NET         1.500 kg"}, "1.500", "kg"},
+      {{"NET 1.234 kg"}, "1.234", "kg"},
+      {{"net\t0012.5\tLB"}, "12.5", "lb"},
+      {{"NET        -0.250 g"}, "-0.250", "g"},
+      {{"NET    -    0.250 kg"}, "-0.250", "kg"},
+      {{"GROSS       2.500 kg", "TARE        0.000 kg"}, "", ""},
+      {{"NET 1.234"}, "", ""},
+      {{"NET 1.234 kg OVER"}, "", ""},
+      {{"NETTO 1.234 kg"}, "", ""},
+      {{"NET 1,234 kg"}, "", ""},
+      {{"NET 1.234 pcs"}, "", ""},
+      {{"NET 1.000 kg", "NET 2.000 kg"}, "", ""},
+  };
+  for (const auto& [lines, weight, unit] : cases) {
+    std::string w = "unset", u = "unset";
+    const bool found = ReportNetWeight(lines, w, u);
+    EXPECT_EQ(found, !weight.empty()) << lines.back();
+    EXPECT_EQ(w, weight.empty() ? "unset" : weight) << lines.back();
+    EXPECT_EQ(u, unit.empty() ? "unset" : unit) << lines.back();
+  }
+}
+
 }  // namespace
 }  // namespace trevalo::cli

@@ -1,8 +1,10 @@
 #include "ConsoleUi.h"
 
+#include <algorithm>
 #include <ctime>
 #include <thread>
 
+#include "Interrupt.h"
 #include "core/LocalCalendar.h"
 
 namespace trevalo::cli {
@@ -18,9 +20,27 @@ void ConsoleUi::ShowReadingTime(const std::string&) {
 }
 
 void ConsoleUi::Delay(std::uint32_t ms) {
-  // There is no window to keep alive; the whole wait is kept even after Ctrl+C, so the step
-  // that waits goes on as it would in the window.
-  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  if (answerBytes == 0 || !bytesWaiting) {
+    // There is no window to keep alive; the whole wait is kept even after Ctrl+C, so the step
+    // that waits goes on as it would in the window.
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    return;
+  }
+  using std::chrono::microseconds;
+  const Clock::time_point end =
+      answerDeadline.value_or(Clock::now() + std::chrono::milliseconds(ms));
+  for (;;) {
+    const std::optional<std::uint32_t> waiting = bytesWaiting();
+    if (!waiting || *waiting >= answerBytes || Interrupted()) return;
+    const Clock::time_point now = Clock::now();
+    if (now >= end) return;
+    // The rest cannot be there before its bytes' time on the line; half of it keeps a line
+    // faster than the settings say from being waited for long.
+    const microseconds rest = characterTime * (answerBytes - *waiting) / 2;
+    microseconds nap = std::clamp(rest, microseconds(1000), microseconds(20000));
+    nap = std::min(nap, std::chrono::duration_cast<microseconds>(end - now) + microseconds(1));
+    std::this_thread::sleep_for(nap);
+  }
 }
 
 LocalTime ConsoleUi::Now() const {

@@ -1,8 +1,10 @@
 #pragma once
-// The window's narrow face for the command line: Delay sleeps, Timer1 is a flag the session's
-// loop follows, the texts a reading shows are kept for the output, and boxes are collected for
-// the session to report.
+// The window's narrow face for the command line: Delay sleeps (or waits for an answer of known
+// length), Timer1 is a flag the session's loop follows, the texts a reading shows are kept for the
+// output, and boxes are collected for the session to report.
 #include <chrono>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,6 +40,15 @@ class ConsoleUi : public AppUi {
   std::vector<std::string> messages;
   // The price field's text, for the price transfer.
   std::string priceText;
+
+  // An answer of known length: while answerBytes is set, Delay ends as soon as that many bytes
+  // wait at the port (bytesWaiting; nothing when the port cannot tell) or at answerDeadline,
+  // without one after its own time, and at once on an interruption.
+  std::uint32_t answerBytes = 0;
+  std::optional<Clock::time_point> answerDeadline;
+  std::function<std::optional<std::uint32_t>()> bytesWaiting;
+  // One character's time on the line, which sets how often Delay looks.
+  std::chrono::microseconds characterTime{1146};
 
  private:
   bool timerEnabled_ = false;

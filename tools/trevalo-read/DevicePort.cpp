@@ -11,6 +11,21 @@ bool DevicePort::Open(const std::string& devicePath) {
   return true;
 }
 
+bool DevicePort::ClearCommError(std::uint32_t& errors, std::uint32_t& inQueue) {
+  if (!Forward(port_->ClearCommError(errors, inQueue))) return false;
+  errors |= pendingErrors_;
+  pendingErrors_ = 0;
+  return true;
+}
+
+std::optional<std::uint32_t> DevicePort::Waiting() {
+  std::uint32_t errors = 0;
+  std::uint32_t inQueue = 0;
+  if (!port_->IsOpen() || !port_->ClearCommError(errors, inQueue)) return std::nullopt;
+  pendingErrors_ |= errors;
+  return inQueue;
+}
+
 bool DevicePort::Read(std::uint8_t* dest, std::uint32_t n, std::uint32_t& got) {
   if (!port_->Read(dest, n, got)) return Fail(port_->LastError());
   received_.append(reinterpret_cast<const char*>(dest), got);

@@ -2,6 +2,7 @@
 // The platform's serial port on one device chosen on the command line, whatever COM number the
 // link asks for, keeping a copy of every byte read so a reading can show the bytes it came from.
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "serial/SerialPort.h"
@@ -30,9 +31,11 @@ class DevicePort : public SerialPort {
   bool SetupComm(std::uint32_t inQueue, std::uint32_t outQueue) override {
     return Forward(port_->SetupComm(inQueue, outQueue));
   }
-  bool ClearCommError(std::uint32_t& errors, std::uint32_t& inQueue) override {
-    return Forward(port_->ClearCommError(errors, inQueue));
-  }
+  // The line errors a look at the input queue (Waiting) took are told here, where the link
+  // asks for them.
+  bool ClearCommError(std::uint32_t& errors, std::uint32_t& inQueue) override;
+  // How many bytes wait to be read; nothing when the port cannot tell.
+  std::optional<std::uint32_t> Waiting();
   bool Read(std::uint8_t* dest, std::uint32_t n, std::uint32_t& got) override;
   bool Write(const std::uint8_t* src, std::uint32_t n, std::uint32_t& written) override {
     return Forward(port_->Write(src, n, written));
@@ -46,6 +49,7 @@ class DevicePort : public SerialPort {
   std::string device_;
   std::string& received_;
   std::unique_ptr<SerialPort> port_;
+  std::uint32_t pendingErrors_ = 0;
 };
 
 }  // namespace trevalo::cli

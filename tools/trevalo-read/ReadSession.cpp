@@ -1,7 +1,9 @@
 #include "ReadSession.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -26,6 +28,7 @@
 #include "serial/Link.h"
 #include "serial/TraceFile.h"
 #include "settings/DeviceSettings.h"
+#include "settings/TraceSettings.h"
 
 namespace trevalo::cli {
 namespace {
@@ -35,8 +38,6 @@ using std::chrono::milliseconds;
 
 constexpr const char* kPrefix = "trevalo-read: ";
 constexpr milliseconds kTickPeriod{100};
-// Models whose records the tick reads are asked again when a second passes without one.
-constexpr milliseconds kRequestRetry{1000};
 // The window's price field takes at most this many characters.
 constexpr std::size_t kPriceFieldLength = 7;
 constexpr std::uint32_t kLineErrorMask = CE_FRAME | CE_IOE | CE_RXPARITY;
@@ -125,6 +126,7 @@ class Session {
   int SendCommand();
   int ReadOrWatch();
   Ending Step(const std::function<void(AppUi&)>& step);
+  Ending RequestStep(std::optional<Clock::time_point> answerDue);
 
   const ReadOptions& o_;
   std::ostream& out_;
@@ -162,13 +164,19 @@ std::optional<int> Session::CheckPrice() {
 }
 
 int Session::Open() {
-  device_ = ResolvePort(o_.port, o_.settingsFile);
+  device_ = ResolvePort(o_.port, SettingsFileOf(o_));
   SetSerialPortFactory([this] { return std::make_unique<DevicePort>(device_, received_); });
   try {
     OpenPort(ui_);
   } catch (const EInOutError&) {
     return Fail(kExitPort, "cannot open " + Cause());
   }
+  ui_.bytesWaiting = []() -> std::optional<std::uint32_t> {
+    auto* port = dynamic_cast<DevicePort*>(PortHandle.get());
+    if (port == nullptr) return std::nullopt;
+    return port->Waiting();
+  };
+  ui_.characterTime = std::chrono::microseconds(LineSilenceMicros() / 3);
   return kExitOk;
 }
 
@@ -185,9 +193,15 @@ int Session::Run() {
 
   TraceFile trace;
   if (!o_.traceFile.empty()) {
+    const std::string settingsFile = SettingsFileOf(o_);
+    // Named as the window names the port; a device no COM number leads to, by its path.
+    if (PortNumberOf(o_.port, settingsFile) == 0) {
+      trace.NamePort(ResolvePort(o_.port, settingsFile));
+    }
+    trace.SetNotRegularWords("not a regular file (a FIFO, a device or a folder)");
     std::string reason;
-    if (!trace.Start(o_.traceFile, reason)) {
-      return Usage("cannot write the trace " + o_.traceFile + ": " + reason);
+    if (!trace.Start(o_.traceFile, reason, TraceMaxBytes(LoadTraceSettings(settingsFile)))) {
+      return Usage("cannot write the trace " + reason);
     }
     trace.OnFailure([this](const std::string& why) {
       err_ << kPrefix << "the trace stopped: " << why << '\n';
@@ -241,8 +255,15 @@ Session::Ending Session::Step(const std::function<void(AppUi&)>& step) {
       received_.erase(0, received_.size() - kDigitRecordSize);
     }
     const ScaleReading reading = CaptureReading(ui_, received_);
+    errno = 0;
     if (readings_ == 0 && o_.format == OutputFormat::kCsv) out_ << CsvHeader() << '\n';
     out_ << FormatReading(reading, o_.format) << '\n' << std::flush;
+    if (!out_) {
+      // The reader of a pipe has gone (head -3): the quiet end of a filter.
+      if (errno == EPIPE) return kExitOk;
+      const int error = errno != 0 ? errno : EIO;
+      return Fail(kExitOutput, std::string("cannot write the readings: ") + std::strerror(error));
+    }
     ++readings_;
     lastReading_ = Clock::now();
     trouble_.clear();
@@ -284,6 +305,12 @@ int Session::ReadOrWatch() {
   if (requests == Requests::kThenTicks) {
     nextRequest += std::chrono::microseconds(LineSilenceMicros());
   }
+  // read: one request, and --retries more each when the one before had no answer within
+  // --timeout; watch: a request every --interval.
+  // Without a time-out the one request waits for ever.
+  std::uint32_t requestsLeft = watch ? 0 : 1 + (o_.timeoutMs != 0 ? o_.retries : 0);
+  std::uint32_t requestsSent = 0;
+  std::optional<Clock::time_point> answerDue;
   Clock::time_point nextTick = ui_.TimerEnabledAt() + kTickPeriod;
 
   for (;;) {
@@ -291,13 +318,18 @@ int Session::ReadOrWatch() {
       if (readings_ > 0) return kExitOk;
       return Fail(kExitNoAnswer, "interrupted before a reading");
     }
-    if (requests != Requests::kNone && Clock::now() >= nextRequest) {
+    const bool askNow = watch ? Clock::now() >= nextRequest
+                              : requestsLeft > 0 && Clock::now() >= nextRequest &&
+                                    (!answerDue || Clock::now() >= *answerDue);
+    if (requests != Requests::kNone && askNow) {
       const Clock::time_point asked = Clock::now();
-      if (const Ending ending = Step(Button4Command)) return *ending;
-      const milliseconds period = watch                                ? milliseconds(o_.intervalMs)
-                                  : requests == Requests::kSelfReading ? milliseconds(0)
-                                                                       : kRequestRetry;
-      nextRequest = asked + period;
+      if (!watch) {
+        --requestsLeft;
+        if (o_.timeoutMs != 0) answerDue = asked + milliseconds(o_.timeoutMs);
+      }
+      ++requestsSent;
+      if (const Ending ending = RequestStep(answerDue)) return *ending;
+      nextRequest = asked + milliseconds(o_.intervalMs);
       // The tick purges before it reads: at once, it drops nothing of the answer on its way.
       if (requests == Requests::kThenTicks) nextTick = Clock::now();
     }
@@ -315,18 +347,49 @@ int Session::ReadOrWatch() {
       if (readings_ > 0) return kExitOk;
       return Fail(kExitNoAnswer, "no reading from " + device_ + " within --seconds");
     }
-    if (o_.timeoutMs != 0 && now - lastReading_ >= milliseconds(o_.timeoutMs)) {
+    // A read of a scale that is asked ends when its last request is due an answer.
+    const bool asking = !watch && requests != Requests::kNone;
+    const bool timedOut =
+        asking ? requestsLeft == 0 && answerDue && now >= *answerDue
+               : o_.timeoutMs != 0 && now - lastReading_ >= milliseconds(o_.timeoutMs);
+    if (timedOut) {
       if (!trouble_.empty()) return Fail(kExitLineFailure, trouble_);
+      const std::string tries =
+          requestsSent > 1 ? " to " + std::to_string(requestsSent) + " requests" : "";
       return Fail(kExitNoAnswer, std::string(readings_ ? "no further reading" : "no answer") +
-                                     " from " + device_ + " within " + SecondsText(o_.timeoutMs) +
-                                     " s; is the scale on, and are --model and --port right?");
+                                     " from " + device_ + tries + " within " +
+                                     SecondsText(o_.timeoutMs) + " s" +
+                                     (tries.empty() ? "" : " each") +
+                                     "; is the scale on, and are --model and --port right?");
     }
 
     Clock::time_point wake = now + milliseconds(50);
     if (ui_.TimerEnabled()) wake = std::min(wake, nextTick);
-    if (requests != Requests::kNone) wake = std::min(wake, nextRequest);
+    if (requests != Requests::kNone && (watch || requestsLeft > 0)) {
+      wake = std::min(wake, nextRequest);
+    }
+    if (answerDue) wake = std::min(wake, std::max(now, *answerDue));
     std::this_thread::sleep_until(wake);
   }
+}
+
+// The information request. Where the step itself waits for an answer of known length (model
+// 0), the wait ends as soon as the answer is whole, or when it is due (without a due time, the
+// window's fixed wait bounds it, as in watch).
+Session::Ending Session::RequestStep(std::optional<Clock::time_point> answerDue) {
+  const ModelTraits& traits = *TraitsAt(ModelIndex);
+  const bool knownLength =
+      traits.infoRequest == InfoRequest::AndWait && traits.protocol == Protocol::ThreeByte;
+  if (knownLength) {
+    ui_.answerBytes = kDigitRecordSize;
+    ui_.answerDeadline = o_.action == Action::kWatch ? std::nullopt
+                         : answerDue                 ? answerDue
+                                                     : std::optional(Clock::time_point::max());
+  }
+  const Ending ending = Step(Button4Command);
+  ui_.answerBytes = 0;
+  ui_.answerDeadline.reset();
+  return ending;
 }
 
 }  // namespace

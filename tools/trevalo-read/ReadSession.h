@@ -9,6 +9,7 @@ namespace trevalo::cli {
 
 enum ExitCode : int {
   kExitOk = 0,
+  kExitOutput = 1,  // the readings cannot be written (a closed pipe ends with kExitOk)
   kExitUsage = 2,
   kExitPort = 3,
   kExitNoAnswer = 4,

@@ -15,6 +15,13 @@ bool StatusRecords(const ModelTraits& traits) {
   return traits.outputModes && DeviceSettings.SettingsMode != kModeRequest;
 }
 
+std::string Lower(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return text;
+}
+
 }  // namespace
 
 std::string RecordNumber(bool negative, const std::string& digits) {
@@ -29,6 +36,38 @@ std::string RecordNumber(bool negative, const std::string& digits) {
   const std::string number = digits.substr(first);
   const bool zero = number.find_first_not_of("0.") == std::string::npos;
   return negative && !zero ? "-" + number : number;
+}
+
+bool ReportNetWeight(const std::vector<std::string>& lines, std::string& weight,
+                     std::string& unit) {
+  std::string foundWeight, foundUnit;
+  int found = 0;
+  for (const std::string& line : lines) {
+    std::vector<std::string> words;
+    std::string word;
+    for (const char c : line + " ") {
+      if (c == ' ' || c == '\t') {
+        if (!word.empty()) words.push_back(word);
+        word.clear();
+      } else {
+        word += c;
+      }
+    }
+    // A sign apart from its digits ("NET  -  1.234 kg") joins them.
+    if (words.size() == 4 && words[1] == "-") words = {words[0], "-" + words[2], words[3]};
+    if (words.size() != 3 || Lower(words[0]) != "net") continue;
+    const bool negative = words[1].front() == '-';
+    const std::string number = RecordNumber(negative, words[1].substr(negative ? 1 : 0));
+    const std::string u = Lower(words[2]);
+    if (number.empty() || (u != "kg" && u != "g" && u != "lb" && u != "oz")) continue;
+    foundWeight = number;
+    foundUnit = u;
+    ++found;
+  }
+  if (found != 1) return false;
+  weight = foundWeight;
+  unit = foundUnit;
+  return true;
 }
 
 std::vector<std::string> TextLines(const std::string& cp1251) {
@@ -74,6 +113,9 @@ ScaleReading CaptureReading(const ConsoleUi& ui, const std::string& raw) {
       if (fields.overload) r.flags.push_back("overload");
       if (fields.unstable) r.flags.push_back("unstable");
       if (fields.notZeroed) r.flags.push_back("not-zeroed");
+    } else if ((model == Model::Wildcat || model == Model::TigerE) &&
+               ReportNetWeight(r.shown, r.weight, r.unit)) {
+      r.netGross = "net";
     }
   }
   return r;

@@ -15,6 +15,12 @@ ScaleReading CaptureReading(const ConsoleUi& ui, const std::string& raw);
 // characters the scale sent are not digits with at most one point.
 std::string RecordNumber(bool negative, const std::string& digits);
 
+// The net weight of a printed report: the one line that says "NET <number> <unit>" (for
+// example "NET         1.234 kg"), as a plain number and the unit in lower case. False, and
+// nothing filled, for a report without such a line or with more than one.
+bool ReportNetWeight(const std::vector<std::string>& lines, std::string& weight,
+                     std::string& unit);
+
 // The lines of a Windows-1251 text with CR LF, CR or LF line ends, as UTF-8; empty lines left
 // out.
 std::vector<std::string> TextLines(const std::string& cp1251);

@@ -2,7 +2,9 @@
 
 #include <cctype>
 
+#include "core/AppPaths.h"
 #include "core/Models.h"
+#include "serial/DeviceList.h"
 #include "serial/DevicePath.h"
 #include "serial/LineTables.h"
 #include "serial/Link.h"
@@ -88,6 +90,20 @@ std::string SetUpScale(const ReadOptions& o) {
 
   ModelIndex = o.model;
   DeviceSettings = DefaultDeviceSettings(o.model);
+  // The line and the output as the window has them for the model; a missing file of the
+  // program's own is a fresh one.
+  const std::string file = SettingsFileOf(o);
+  const StoredDeviceSettings read = ReadDeviceSettings(file, o.model);
+  if (!read.problem.empty()) return "cannot read the settings file " + file + ": " + read.problem;
+  if (!read.found && !o.settingsFile.empty()) return "no settings file " + file;
+  const DeviceSettingsRecord& stored = read.settings;
+  DeviceSettings.SerialBaudRate = stored.SerialBaudRate;
+  DeviceSettings.SerialByteSize = stored.SerialByteSize;
+  DeviceSettings.SerialParity = stored.SerialParity;
+  DeviceSettings.SerialStopBits = stored.SerialStopBits;
+  DeviceSettings.SettingsMode = stored.SettingsMode;
+  DeviceSettings.SettingsChkSum = stored.SettingsChkSum;
+  DeviceSettings.SettingsStx = stored.SettingsStx;
   DeviceSettings.DataNeedSaveReq = false;
   DeviceSettings.DataNeedSaveCont = false;
   if (o.baudToken) DeviceSettings.SerialBaudRate = *o.baudToken;
@@ -97,7 +113,7 @@ std::string SetUpScale(const ReadOptions& o) {
   if (o.modeToken) DeviceSettings.SettingsMode = *o.modeToken;
   if (o.checksum) DeviceSettings.SettingsChkSum = *o.checksum;
   // Traces and the link's own messages name the port by this number.
-  if (const std::int32_t number = ComNumber(o.port)) DeviceSettings.SerialNum = number;
+  if (const std::int32_t number = PortNumberOf(o.port, file)) DeviceSettings.SerialNum = number;
 
   DeviceSettingsRecord applied = DeviceSettings;
   return CheckLine(o, LineConfigFor(o.model, applied));
@@ -112,6 +128,16 @@ std::int32_t ComNumber(const std::string& port) {
     return std::stoi(port.substr(3));
   }
   return 0;
+}
+
+std::string SettingsFileOf(const ReadOptions& options) {
+  return options.settingsFile.empty() ? SettingsFilePath() : options.settingsFile;
+}
+
+std::int32_t PortNumberOf(const std::string& port, const std::string& settingsFile) {
+  if (const std::int32_t number = ComNumber(port)) return number;
+  const std::vector<int> numbers = PortsLeadingTo(port, settingsFile);
+  return numbers.empty() ? 0 : numbers.front();
 }
 
 std::string ResolvePort(const std::string& port, const std::string& settingsFile) {

@@ -9,13 +9,22 @@
 
 #include "CommandLine.h"
 #include "Interrupt.h"
+#include "ProgramDirectory.h"
 #include "ReadSession.h"
+#include "core/AppPaths.h"
 #include "core/FormatSettings.h"
 
 int main(int argc, char* argv[]) {
   using namespace trevalo::cli;
   std::setlocale(LC_ALL, "");
+#ifdef LC_MESSAGES
+  // The messages are English: the system's reasons inside them are too, whatever the desktop's
+  // language ("Permission denied", not its Russian translation).
+  std::setlocale(LC_MESSAGES, "C");
+#endif
   trevalo::LoadSystemFormatSettings();
+  // Trevalo.ini is looked for where the window looks for it, beside the program.
+  trevalo::SetExecutableDirectory(ProgramDirectory(argc > 0 ? argv[0] : nullptr));
 #ifdef _WIN32
   // The scale's Russian words are printed as UTF-8.
   SetConsoleOutputCP(CP_UTF8);
