@@ -286,7 +286,8 @@ line settings of Trevalo. Options may come before and after the action.
 Actions:
   read           one reading (default): the answer to an information request (models 0, 3,
                  5), the report after 'P' (models 1 and 4 in request mode), or the next
-                 valid status record or report (model 2, continuous modes)
+                 valid status record or report (model 2, continuous modes); the request is
+                 sent once (see --retries)
   watch          every reading as it comes, until --count, --seconds or Ctrl+C
   tare           tare (models 0, 1, 3, 5)
   zero           zero the scale (model 1)
@@ -298,18 +299,23 @@ Scale and port:
                      2 Mettler Toledo Kingbird, 3 ICS NT, 4 Mettler Toledo Tiger E, 5 ICS AW;
                      the number or the name, in any case
   --port PORT        a device (/dev/ttyUSB0, /dev/pts/3, \\.\COM12) or COM<n>; on Linux COM<n>
-                     is the device of key COM<n> in section Ports of the --settings file, else
+                     is the device of key COM<n> in section Ports of the settings file, else
                      /dev/ttyS<n-1>
-  --settings FILE    a Trevalo.ini whose Ports section maps COM<n> (nothing else is read)
-  --baud N           1200, 2400, 4800 or 9600 (models 1, 2, 4; default 9600)
-  --data-bits 7|8    models 1, 2 (default 7)
-  --parity none|even|odd        models 1, 2 (default even)
-  --stop-bits 1|2    models 1, 2 (default 2)
+  --settings FILE    the settings file (default: Trevalo.ini beside the program, where the
+                     window keeps it, when there is one): the model's line settings, output
+                     mode and check character as the window has them, unless an option below
+                     says otherwise; section Ports maps COM<n>; [Trace] MaxSizeMB
+  --baud N           1200, 2400, 4800 or 9600 (models 1, 2, 4; default: the settings file's,
+                     else 9600)
+  --data-bits 7|8    models 1, 2 (default: the settings file's, else 7)
+  --parity none|even|odd        models 1, 2 (default: the settings file's, else even)
+  --stop-bits 1|2    models 1, 2 (default: the settings file's, else 2)
                      Models 0, 3, 5 run at 4800 8 even 1 and model 4 at 8 none 1: they refuse
                      any other setting.
-  --mode request|continuous     models 1, 2: the scale's output mode (default request)
+  --mode request|continuous     models 1, 2: the scale's output mode (default: the
+                                settings file's, else request)
   --checksum, --no-checksum     model 1 in continuous mode: status records carry a check
-                                character (default on)
+                                character (default: the settings file's, else on)
 
 Output and time:
   --format text|csv|json  text (default): the time, then what Trevalo's window shows, separated
@@ -317,19 +323,26 @@ Output and time:
                      weight, unit, price, cost, net_gross, flags, raw (hex); json: one object
                      per line with the same fields, plus text for models 1, 2, 4. csv and
                      json write numbers with a point; text follows the locale.
-  --timeout S        longest wait for a reading, in seconds (default 3; 0 waits for ever); in
-                     watch, the longest gap between two readings
+  --timeout S        longest wait for a reading, in seconds with a point or a comma (default
+                     3, at least 0.001; 0 waits for ever); in watch, the longest gap between
+                     two readings
+  --retries N        read: ask again up to N times when a request has no answer within
+                     --timeout (default 0)
   --count N          watch: stop after N readings
   --seconds S        watch: stop after S seconds
   --interval S       watch: how often models read on request are asked (default 1)
   --trace FILE       append every byte sent, received and discarded, and the port's events,
-                     to FILE, one line each ("2026-12-17 06:30:00.125 COM3 > 00 00 03"); the
-                     port is named COM<n> as --port gives it, COM1 for a device path
+                     to FILE, a regular file, one line each ("2026-12-17 06:30:00.125 COM3 >
+                     00 00 03"); the port is named COM<n> as the window names it (the number
+                     that leads to the device), else by the device's path; past [Trace]
+                     MaxSizeMB (default 10) FILE moves to FILE.1 and a new one starts
   -h, --help         this text
 
-Exit status: 0 with a reading (or the command sent), 2 bad arguments, 3 the port cannot be
-opened (missing, no permission, busy), 4 no valid answer within the time-out, 5 a line or
-checksum failure that persists.
+Exit status: 0 with a reading (or the command sent, or the reader of the output gone), 1 the
+output cannot be written, 2 bad arguments, 3 the port cannot be opened (missing, no
+permission, busy, the system console), 4 no valid answer within the time-out, 5 a line or
+checksum failure that persists. Ctrl+C, SIGTERM and SIGHUP end it between two steps, the
+port closed and its lock file removed.
 Messages go to standard error, one line each.
 
 Examples:
