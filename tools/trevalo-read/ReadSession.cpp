@@ -329,7 +329,7 @@ int Session::ReadOrWatch() {
       }
       ++requestsSent;
       if (const Ending ending = RequestStep(answerDue)) return *ending;
-      nextRequest = asked + milliseconds(o_.intervalMs);
+      if (watch) nextRequest = asked + milliseconds(o_.intervalMs);
       // The tick purges before it reads: at once, it drops nothing of the answer on its way.
       if (requests == Requests::kThenTicks) nextTick = Clock::now();
     }
@@ -366,7 +366,7 @@ int Session::ReadOrWatch() {
     Clock::time_point wake = now + milliseconds(50);
     if (ui_.TimerEnabled()) wake = std::min(wake, nextTick);
     if (requests != Requests::kNone && (watch || requestsLeft > 0)) {
-      wake = std::min(wake, nextRequest);
+      wake = std::min(wake, std::max(nextRequest, answerDue.value_or(nextRequest)));
     }
     if (answerDue) wake = std::min(wake, std::max(now, *answerDue));
     std::this_thread::sleep_until(wake);
