@@ -5,40 +5,9 @@
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
-#include <ctime>
 #include <thread>
-#include <utility>
-
-#include "core/LocalCalendar.h"
 
 namespace trevalo {
-namespace {
-std::uint32_t tickOffset = 0;
-
-std::function<LocalTime()>& LocalClock() {
-  static std::function<LocalTime()> clock;
-  return clock;
-}
-}  // namespace
-
-std::uint32_t TickCount() {
-  const auto sinceStart = std::chrono::steady_clock::now().time_since_epoch();
-  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(sinceStart).count();
-  return static_cast<std::uint32_t>(ms) + tickOffset;
-}
-
-std::uint32_t SetTickOffset(std::uint32_t offset) {
-  return std::exchange(tickOffset, offset);
-}
-
-LocalTime LocalNow() {
-  if (LocalClock()) return LocalClock()();
-  return LocalTimeAt(std::time(nullptr));
-}
-
-std::function<LocalTime()> SetLocalClock(std::function<LocalTime()> clock) {
-  return std::exchange(LocalClock(), std::move(clock));
-}
 
 void DelayMs(std::uint32_t ms) {
   const std::uint32_t start = TickCount();

@@ -1,16 +1,18 @@
 #pragma once
-// Form1, the one main window: its controls under their window names, its event handlers, the
-// model profile, and the window's side of the core (AppUi) and of the settings (SettingsHost).
+// Form1 in Qt: the widgets of the control table under their window names, and the services
+// FormLogic asks of a toolkit. What the program does is FormLogic's; this is only its view.
 #include <QString>
 #include <QWidget>
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "app/EventRules.h"
-#include "core/Ui.h"
-#include "settings/Settings.h"
+#include "form/FormLogic.h"
+#include "form/FormView.h"
 
 class QCheckBox;
 class QCloseEvent;
@@ -27,22 +29,8 @@ class QTimer;
 
 namespace trevalo {
 
-class DeviceChoice;
 class LineMonitor;
 class LinkStatusLine;
-class LinkWatch;
-
-// The save-file dialog of the results file. FileName changes only when the user confirms a
-// name; each opening offers the last confirmed name again.
-class TSaveDialog {
- public:
-  QString DefaultExt = "txt";
-  QString Filter = QString::fromUtf8("Текстовые документы (*.txt)|*.txt");
-  QString FileName;
-  // Opens in the folder of currentFile (the results file in use) and offers the last confirmed
-  // name there, or currentFile's own name before any. True when the user confirmed a name.
-  bool Execute(QWidget* owner, const QString& currentFile);
-};
 
 // Sets the text of an edit field from the program: never cut by the field's typing limit.
 void SetProgramText(QLineEdit* edit, const QString& text);
@@ -52,75 +40,53 @@ void SetProgramText(QLineEdit* edit, const QString& text);
 using FileOpener = std::function<void(const QString& absolutePath)>;
 FileOpener SetFileOpener(FileOpener opener);
 
-class TForm1 : public QWidget, public AppUi, public SettingsHost {
+class TForm1 : public QWidget, public FormView {
  public:
   explicit TForm1(QWidget* parent = nullptr);
   ~TForm1() override;
   TForm1(const TForm1&) = delete;
   TForm1& operator=(const TForm1&) = delete;
 
-  // Start-up as the program runs it: FormCreate under the error guard (its box comes before
-  // the window), then the window is shown.
-  void StartUp();
+  FormLogic& Logic() { return *logic_; }
+  // Start-up as the program runs it (FormLogic::StartUp).
+  void StartUp() { logic_->StartUp(); }
   // FormDestroy has run (the window was closed).
-  bool Destroyed() const { return events_.Closed(); }
+  bool Destroyed() const { return logic_->Destroyed(); }
   // Called once FormDestroy has run; the program ends its event loop here.
   void SetOnClosed(std::function<void()> onClosed) { onClosed_ = std::move(onClosed); }
 
-  // Handlers. Each may raise an AppError; the connections run them under the error guard.
-  void FormCreate();
-  void FormDestroy();
-  void cmbModelChange(int position);
-  void cmbCOMChange(int position);
-  void cmbBaudRateChange(int position);
-  void cmbByteSizeChange(int position);
-  void cmbStopChange(int position);
-  void cmbParityChange(int position);
-  void CheckBox1Click();
-  void RadioButton1Click();
-  void RadioButton2Click();
-  void Edit2KeyDown(int key);
-  void EditFnameChange();
-  void btnFileSelectClick();
-  void chkSaveToFileReqClick();
-  void chkSaveToFileContClick();
-  void Button3Click();
-  void Button1Click();
-  void Button4Click();
-  void Button5Click();
-  void Button2Click();
-  void Timer1Timer();
-  // The reconnect's retry while the link is lost: the same open again; once it succeeds the
-  // window is arranged for the model and models 0 and 3 read the stored price, as at start.
-  void ReconnectPort();
+  // The widget of a control of the table (Timer1 has none).
+  QWidget* Widget(Control control) const { return widgets_[static_cast<std::size_t>(control)]; }
 
-  // Brings the window into line with ModelIndex and DeviceSettings.
-  void ApplyModelProfile();
-
-  // AppUi.
-  void SetTimerEnabled(bool enabled) override;
-  bool TimerEnabled() const override;
-  void ShowWeightText(const std::string& text) override;
-  void ShowPriceText(const std::string& text) override;
-  void ShowCostText(const std::string& text) override;
-  std::string PriceText() const override;
-  void ShowReadingTime(const std::string& text) override;
-  void SetMemoText(const std::string& cp1251) override;
-  void ShowMessage(const std::string& utf8) override;
-  void Delay(std::uint32_t ms) override;
-  LocalTime Now() const override;
-
-  // SettingsHost: the frame's position and outer size, and the screen's size.
-  int WindowLeft() const override;
-  int WindowTop() const override;
-  void SetWindowLeft(int left) override;
-  void SetWindowTop(int top) override;
-  int WindowOuterWidth() const override;
-  int WindowOuterHeight() const override;
-  int ScreenWidth() const override;
-  int ScreenHeight() const override;
+  // FormView.
+  void SetText(Control control, const std::string& text) override;
+  std::string Text(Control control) const override;
+  void SetEnabled(Control control, bool enabled) override;
+  void SetVisible(Control control, bool visible) override;
+  void MoveControl(Control control, int left, int top) override;
+  void SetChecked(Control control, bool checked) override;
+  bool Checked(Control control) const override;
+  void SetSelected(Control control, int position) override;
+  int Selected(Control control) const override;
+  void SetMemo(const std::string& text) override;
+  void SetLinkState(const std::string& first, const std::string& rest) override;
+  void SetTitle(const std::string& title) override;
+  void ShowWindow() override;
+  WindowPlace Place() const override;
+  void MoveWindow(int left, int top) override;
   std::vector<ScreenArea> Screens() const override;
-  int TitleBarHeight() const override;
+  void Finished() override;
+  void ShowMessageBox(const std::string& caption, const std::string& text,
+                      const std::string& detail) override;
+  std::string AskSaveFile(const std::string& folder, const std::string& name,
+                          const std::string& filter, const std::string& defaultExt) override;
+  void OpenFile(const std::string& path) override;
+  std::string PickDevice(int serialNum) override;
+  void ShowMonitor() override;
+  void SetTimer(FormTimer timer, bool running) override;
+  bool TimerRunning(FormTimer timer) const override;
+  void Delay(std::uint32_t ms) override;
+  void Post(std::function<void()> call) override;
 
   // Controls.
   QTabWidget* PageControl1 = nullptr;
@@ -175,41 +141,28 @@ class TForm1 : public QWidget, public AppUi, public SettingsHost {
   QComboBox* cmbParity = nullptr;
   // Below the line settings: the device behind the port and the state of the link.
   LinkStatusLine* lblLinkState = nullptr;
-
-  TSaveDialog SaveDialog1;
-  QTimer* Timer1 = nullptr;
-
   // The port page's tools: the traffic monitor with the trace file, and the device list.
-  LineMonitor* Monitor = nullptr;
-  DeviceChoice* Devices = nullptr;
+  QPushButton* btnMonitor = nullptr;
+  QPushButton* btnChooseDevice = nullptr;
 
-  // The design's outer size of the window and the client area inside the classic frame.
-  static constexpr int kOuterWidth = 345;
-  static constexpr int kOuterHeight = 516;
-  static constexpr int kClientWidth = 337;
-  static constexpr int kClientHeight = 489;
+  QTimer* Timer1 = nullptr;
+  LineMonitor* Monitor = nullptr;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void CreateControls();
-  void AddLineTools();
-  void NameControls();
-  void ConnectHandlers();
-  void ReconfigurePort();
-  // A change made by the program whose handlers run nested; raises the first error they raised.
-  void ProgramChange(const std::function<void()>& change) { events_.ProgramChange(change); }
-  // Keeps priceTyped_: set by the user's typing in Edit2, cleared when the focus goes to any
-  // other control of the window than Edit2 and the button that sends the price.
-  void WatchTypedPrice();
+  void ConnectControls();
+  std::optional<Control> ControlOf(const QWidget* widget) const;
 
-  EventRules events_;
-  LinkWatch* linkWatch_ = nullptr;
-  bool reconnecting_ = false;
+  std::array<QWidget*, kControlCount> widgets_{};
+  QTimer* retryTimer_ = nullptr;
+  std::unique_ptr<FormLogic> logic_;
   std::function<void()> onClosed_;
-  // The user has typed into Edit2 and not yet sent or left it: ticks leave the field alone.
-  bool priceTyped_ = false;
+  // The program sets a control: the control's signals report nothing to FormLogic.
+  bool programSetting_ = false;
 };
 
 // The one instance while it exists.

@@ -52,7 +52,7 @@ void AppTest::SetUp() {
   SetMessageSink([this](const std::string& text) {
     messages_.push_back(text);
     windowShownAtMessage_.push_back(form_ != nullptr && form_->isVisible());
-    timerOnAtMessage_.push_back(form_ != nullptr && form_->TimerEnabled());
+    timerOnAtMessage_.push_back(form_ != nullptr && form_->Logic().TimerEnabled());
   });
   SetFileOpener([this](const QString& path) { opened_.push_back(path); });
 }

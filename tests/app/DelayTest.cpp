@@ -75,7 +75,7 @@ TEST_F(DelayTest, FormsDelayIsTheSameWait) {
   bool ran = false;
   QTimer::singleShot(10, [&ran] { ran = true; });
   const auto start = Clock::now();
-  form.Delay(50);
+  form.Logic().Delay(50);
   EXPECT_GE(ElapsedMs(start), 49.0);
   EXPECT_TRUE(ran);
 }

@@ -7,7 +7,6 @@
 
 #include "AppFixture.h"
 #include "app/LinkStatusLine.h"
-#include "app/devices/DeviceChoice.h"
 #include "app/devices/DevicePicker.h"
 #include "serial/DeviceList.h"
 #include "serial/Link.h"
@@ -51,10 +50,9 @@ TEST_F(DevicePickerTest, PickingAnAdapterMapsTheSelectedPortToItAndReopens) {
   TForm1& form = Start();
   messages_.clear();
   ASSERT_FALSE(PortHandle && PortHandle->IsOpen());
-  DeviceChoice* choice = form.Devices;
-  ASSERT_NE(choice, nullptr);
-  EXPECT_EQ(choice->button->text(), QString::fromUtf8("Выбрать устройство…"));
-  EXPECT_EQ(choice->button->parentWidget(), form.TabSheet3);
+  ASSERT_NE(form.btnChooseDevice, nullptr);
+  EXPECT_EQ(form.btnChooseDevice->text(), QString::fromUtf8("Выбрать устройство…"));
+  EXPECT_EQ(form.btnChooseDevice->parentWidget(), form.TabSheet3);
 
   {
     DevicePicker picker(3);
@@ -69,7 +67,7 @@ TEST_F(DevicePickerTest, PickingAnAdapterMapsTheSelectedPortToItAndReopens) {
     EXPECT_EQ(picker.ChosenPath(), ById());
   }
 
-  choice->Apply(ById());
+  form.Logic().ApplyDeviceChoice(ById());
   EXPECT_TRUE(messages_.empty()) << messages_[0];
   EXPECT_NE(SettingsText().find("COM3=" + ById() + "\r\n"), std::string::npos) << SettingsText();
   ASSERT_TRUE(PortHandle && PortHandle->IsOpen());

@@ -50,7 +50,7 @@ TEST_F(ErrorBoxTest, TheRealBoxIsModalWithTitleErrorIconAndOk) {
     box->button(QMessageBox::Ok)->click();
   });
   // A box the tick shows itself is no raised error: its text gets no full stop.
-  form.ShowMessage("Ошибка чтения из порта COM2");
+  form.Logic().ShowMessage("Ошибка чтения из порта COM2");
   EXPECT_EQ(title.toStdString(), "Trevalo1401");
   EXPECT_EQ(text.toStdString(), "Ошибка чтения из порта COM2");
   EXPECT_EQ(icon, QMessageBox::Critical);

@@ -45,10 +45,9 @@ class LinkStateTest : public AppTest {
 };
 
 TEST_F(LinkStateTest, TheTextsOfEachStateAndCause) {
-  EXPECT_EQ(LinkStateText(LinkCondition::kConnected).toStdString(), "подключено");
-  EXPECT_EQ(LinkStateText(LinkCondition::kSilent).toStdString(), "весы не отвечают");
-  EXPECT_EQ(LinkStateText(LinkCondition::kLost).toStdString(),
-            "нет связи — повторное подключение…");
+  EXPECT_EQ(LinkStateText(LinkCondition::kConnected), "подключено");
+  EXPECT_EQ(LinkStateText(LinkCondition::kSilent), "весы не отвечают");
+  EXPECT_EQ(LinkStateText(LinkCondition::kLost), "нет связи — повторное подключение…");
   const std::pair<PortErrorKind, const char*> causes[] = {
       {PortErrorKind::kNone, ""},
       {PortErrorKind::kNotFound, "устройство не найдено"},
@@ -59,23 +58,22 @@ TEST_F(LinkStateTest, TheTextsOfEachStateAndCause) {
       {PortErrorKind::kOther, "the system's words"},
   };
   for (const auto& [kind, text] : causes) {
-    EXPECT_EQ(LinkCauseText({kind, "the system's words", "/dev/x", 1}).toStdString(), text);
+    EXPECT_EQ(LinkCauseText({kind, "the system's words", "/dev/x", 1}), text);
   }
-  EXPECT_EQ(WindowTitleFor({LinkCondition::kConnected, 3, "/dev/ttyUSB0", {}}).toStdString(),
-            "Trevalo1401");
-  EXPECT_EQ(WindowTitleFor({LinkCondition::kLost, 3, "/dev/ttyUSB0", {}}).toStdString(),
+  EXPECT_EQ(WindowTitleFor({LinkCondition::kConnected, 3, "/dev/ttyUSB0", {}}), "Trevalo1401");
+  EXPECT_EQ(WindowTitleFor({LinkCondition::kLost, 3, "/dev/ttyUSB0", {}}),
             "Trevalo1401 — COM3: нет связи");
-  EXPECT_EQ(WindowTitleFor({LinkCondition::kSilent, 12, "/dev/ttyUSB0", {}}).toStdString(),
+  EXPECT_EQ(WindowTitleFor({LinkCondition::kSilent, 12, "/dev/ttyUSB0", {}}),
             "Trevalo1401 — COM12: весы не отвечают");
-  EXPECT_EQ(PortErrorDetail(kNoPermission).toStdString(),
+  EXPECT_EQ(PortErrorDetail(kNoPermission),
             "/dev/ttyUSB0: Permission denied — добавьте пользователя в группу dialout и войдите "
             "снова.");
-  EXPECT_EQ(PortErrorDetail({}).toStdString(), "");
+  EXPECT_EQ(PortErrorDetail({}), "");
 }
 
 TEST_F(LinkStateTest, TheLineSitsBelowTheLineSettingsAndTakesADescription) {
   TForm1& form = Start();
-  LinkStatusLine* line = form.lblLinkState;
+  const LinkStatusLine* line = form.lblLinkState;
   EXPECT_EQ(line->parentWidget(), form.TabSheet3);
   EXPECT_EQ(line->objectName().toStdString(), "lblLinkState");
   EXPECT_GT(line->geometry().top(), form.Bevel4->geometry().bottom());
@@ -87,9 +85,9 @@ TEST_F(LinkStateTest, TheLineSitsBelowTheLineSettingsAndTakesADescription) {
   EXPECT_EQ(Title(), "Trevalo1401");
 
   std::vector<std::string> asked;
-  line->SetDescriber([&asked](const QString& device) {
-    asked.push_back(device.toStdString());
-    return QStringLiteral("FT232R USB UART");
+  form.Logic().SetDescriber([&asked](const std::string& device) {
+    asked.push_back(device);
+    return std::string("FT232R USB UART");
   });
   EXPECT_EQ(Line(), "COM1: " + com1 + " (FT232R USB UART)\nподключено");
   Pick(form.cmbCOM, 2);
@@ -112,7 +110,7 @@ TEST_F(LinkStateTest, TheOpenErrorBoxSaysWhyBelowItsText) {
   });
   Start();
   EXPECT_EQ(text, "Ошибка инициализации порта COM1.");
-  EXPECT_EQ(detail, PortErrorDetail(kNoPermission).toStdString());
+  EXPECT_EQ(detail, PortErrorDetail(kNoPermission));
   EXPECT_EQ(title, "Trevalo1401") << "boxes keep the program's title";
   EXPECT_EQ(Title(), "Trevalo1401 — COM1: нет связи");
   EXPECT_EQ(Line(),

@@ -19,7 +19,7 @@
 #include "app/monitor/LineMonitor.h"
 #include "app/monitor/MonitorModel.h"
 #include "app/monitor/MonitorWindow.h"
-#include "app/monitor/TraceControl.h"
+#include "form/TraceControl.h"
 #include "serial/Link.h"
 #include "settings/DeviceSettings.h"
 
@@ -135,8 +135,8 @@ class MonitorWindowTest : public AppTest {
 TEST_F(MonitorWindowTest, F12AndTheButtonOpenTheMonitorWhichSeesTheLineWhileOpen) {
   TForm1& form = StartModel0();
   LineMonitor& monitor = Monitor();
-  EXPECT_EQ(monitor.button->text(), QString::fromUtf8("Монитор обмена…"));
-  EXPECT_EQ(monitor.button->parentWidget(), form.TabSheet3);
+  EXPECT_EQ(form.btnMonitor->text(), QString::fromUtf8("Монитор обмена…"));
+  EXPECT_EQ(form.btnMonitor->parentWidget(), form.TabSheet3);
   EXPECT_EQ(monitor.Window(), nullptr);
   EXPECT_FALSE(LineTapActive());  // closed and no trace: nothing listens
 
@@ -170,7 +170,7 @@ TEST_F(MonitorWindowTest, F12AndTheButtonOpenTheMonitorWhichSeesTheLineWhileOpen
   QTest::mouseClick(form.Button4, Qt::LeftButton);
   EXPECT_EQ(model.rowCount(), rows);
 
-  QTest::mouseClick(monitor.button, Qt::LeftButton);
+  QTest::mouseClick(form.btnMonitor, Qt::LeftButton);
   EXPECT_TRUE(window.isVisible());
   EXPECT_EQ(model.rowCount(), rows);  // what was seen stays until cleared
 }

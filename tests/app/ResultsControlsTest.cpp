@@ -61,7 +61,7 @@ TEST_F(ResultsControlsTest, StoredPathIsKeptByteForByteWhenShown) {
   TForm1& form = Start();
   const std::string latin1Path = dir_.Path() + "r\xe9sultats.txt";  // not UTF-8
   DeviceSettings.DataFileName = latin1Path;
-  form.ApplyModelProfile();
+  form.Logic().ApplyModelProfile();
   EXPECT_EQ(DeviceSettings.DataFileName, latin1Path);
 }
 

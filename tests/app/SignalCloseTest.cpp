@@ -105,10 +105,10 @@ TEST_F(SignalCloseTest, EveryOpenBoxIsClosedHoweverDeeplyNested) {
       return;
     }
     QTimer::singleShot(0, openOne);
-    form.ShowMessage("Ошибка чтения из порта COM1");
+    form.Logic().ShowMessage("Ошибка чтения из порта COM1");
   };
   QTimer::singleShot(0, openOne);
-  form.ShowMessage("Ошибка чтения из порта COM1");
+  form.Logic().ShowMessage("Ошибка чтения из порта COM1");
   EXPECT_EQ(opened, kDepth);
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
   EXPECT_TRUE(form.Destroyed());

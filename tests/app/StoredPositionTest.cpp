@@ -12,8 +12,8 @@ using StoredPositionTest = AppTest;
 TEST_F(StoredPositionTest, PositionOffEveryScreenGivesTheCentredWindowAndIsSavedSo) {
   WriteSettings("[Form]\r\nLeft=-2147483648\r\nTop=-2147483648\r\n");
   TForm1& form = Start();
-  const int left = (form.ScreenWidth() - 345) / 2;
-  const int top = (form.ScreenHeight() - 516) / 2;
+  const int left = (form.Logic().ScreenWidth() - 345) / 2;
+  const int top = (form.Logic().ScreenHeight() - 516) / 2;
   EXPECT_EQ(form.pos(), QPoint(left, top));
   const QRect titleBar(form.frameGeometry().topLeft(), QSize(form.frameGeometry().width(), 1));
   EXPECT_TRUE(QGuiApplication::primaryScreen()->geometry().intersects(titleBar));

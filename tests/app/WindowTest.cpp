@@ -17,8 +17,8 @@
 #include "AppFixture.h"
 #include "app/Clock.h"
 #include "app/LinkStatusLine.h"
-#include "app/devices/DeviceChoice.h"
 #include "app/monitor/LineMonitor.h"
+#include "form/Controls.h"
 
 #include "core/ReadingTime.h"
 #include "serial/Link.h"
@@ -187,9 +187,9 @@ TEST_F(WindowTest, DesignTimeControlsTextsPlacesAndLimits) {
   EXPECT_EQ(form.Memo1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
   EXPECT_EQ(form.Memo1->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
   EXPECT_EQ(form.Timer1->interval(), 100);
-  EXPECT_EQ(form.SaveDialog1.DefaultExt.toStdString(), "txt");
-  EXPECT_EQ(form.SaveDialog1.Filter.toStdString(), "Текстовые документы (*.txt)|*.txt");
-  EXPECT_TRUE(form.SaveDialog1.FileName.isEmpty());
+  EXPECT_STREQ(FormLogic::kSaveDefaultExt, "txt");
+  EXPECT_STREQ(FormLogic::kSaveFilter, "Текстовые документы (*.txt)|*.txt");
+  EXPECT_TRUE(form.Logic().SaveDialogFileName().empty());
   EXPECT_EQ(QFontInfo(form.font()).pixelSize(), 11);
 
   // Keyboard order on the scale page.
@@ -219,72 +219,22 @@ TEST_F(WindowTest, DesignTimeControlsTextsPlacesAndLimits) {
 
 TEST_F(WindowTest, EveryControlIsFoundByItsName) {
   TForm1 form;
-  const std::pair<const char*, QObject*> controls[] = {
-      {"PageControl1", form.PageControl1},
-      {"TabSheet1", form.TabSheet1},
-      {"TabSheet2", form.TabSheet2},
-      {"TabSheet3", form.TabSheet3},
-      {"Bevel1", form.Bevel1},
-      {"Label10", form.Label10},
-      {"cmbModel", form.cmbModel},
-      {"Bevel2", form.Bevel2},
-      {"Button3", form.Button3},
-      {"Button1", form.Button1},
-      {"Button4", form.Button4},
-      {"Button5", form.Button5},
-      {"Memo1", form.Memo1},
-      {"Label1", form.Label1},
-      {"Edit1", form.Edit1},
-      {"Label2", form.Label2},
-      {"Label3", form.Label3},
-      {"Edit2", form.Edit2},
-      {"Label6", form.Label6},
-      {"Label5", form.Label5},
-      {"Edit3", form.Edit3},
-      {"Label4", form.Label4},
-      {"Label12", form.Label12},
-      {"Edit4", form.Edit4},
-      {"Bevel3", form.Bevel3},
-      {"chkSaveToFileReq", form.chkSaveToFileReq},
-      {"chkSaveToFileCont", form.chkSaveToFileCont},
-      {"EditFname", form.EditFname},
-      {"btnFileSelect", form.btnFileSelect},
-      {"Button2", form.Button2},
-      {"GroupBox1", form.GroupBox1},
-      {"RadioButton1", form.RadioButton1},
-      {"RadioButton2", form.RadioButton2},
-      {"CheckBox1", form.CheckBox1},
-      {"Label17", form.Label17},
-      {"Label18", form.Label18},
-      {"Bevel4", form.Bevel4},
-      {"Label11", form.Label11},
-      {"cmbCOM", form.cmbCOM},
-      {"Label13", form.Label13},
-      {"cmbBaudRate", form.cmbBaudRate},
-      {"Label14", form.Label14},
-      {"cmbByteSize", form.cmbByteSize},
-      {"Label15", form.Label15},
-      {"cmbStop", form.cmbStop},
-      {"Label16", form.Label16},
-      {"lblLinkState", form.lblLinkState},
-      {"cmbParity", form.cmbParity},
-      {"Timer1", form.Timer1},
-      {"btnMonitor", form.Monitor->button},
-      {"btnChooseDevice", form.Devices->button},
-  };
   EXPECT_EQ(form.objectName().toStdString(), "Form1");
-  for (const auto& [name, control] : controls) {
-    ASSERT_NE(control, nullptr) << name;
-    EXPECT_EQ(form.findChild<QObject*>(QString::fromLatin1(name)), control) << name;
+  for (const ControlSpec& spec : ControlTable()) {
+    const QObject* control = spec.kind == ControlKind::kTimer ? static_cast<QObject*>(form.Timer1)
+                                                              : form.Widget(spec.id);
+    ASSERT_NE(control, nullptr) << spec.name;
+    EXPECT_EQ(form.findChild<QObject*>(QString::fromLatin1(spec.name)), control) << spec.name;
   }
   // No control of the design goes without a name: every widget placed on the window, a page
-  // or the group box is one of the above.
+  // or the group box is one of the table's.
   const QWidget* containers[] = {&form, form.TabSheet1, form.TabSheet2, form.TabSheet3,
                                  form.GroupBox1};
   for (const QWidget* container : containers) {
     for (const QWidget* child : container->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-      const bool listed = std::any_of(std::begin(controls), std::end(controls),
-                                      [child](const auto& named) { return named.second == child; });
+      const bool listed =
+          std::any_of(ControlTable().begin(), ControlTable().end(),
+                      [&](const ControlSpec& spec) { return form.Widget(spec.id) == child; });
       EXPECT_TRUE(listed) << child->metaObject()->className() << " \""
                           << child->objectName().toStdString() << "\" in "
                           << container->objectName().toStdString();
@@ -304,7 +254,7 @@ TEST_F(WindowTest, TypingIsLimitedButTheProgramsTextsAreNot) {
   // may still shorten it.
   const std::string longPath = "/tmp/" + std::string(1200, 'a');
   DeviceSettings.DataFileName = longPath;
-  form.ApplyModelProfile();
+  form.Logic().ApplyModelProfile();
   EXPECT_EQ(form.EditFname->text().size(), 1205);
   EXPECT_EQ(DeviceSettings.DataFileName, longPath);
   form.EditFname->setFocus();
@@ -319,8 +269,8 @@ TEST_F(WindowTest, FirstStartWithoutSettingsFileAndTheFileAnOrderlyCloseWrites) 
   TForm1& form = Start();
   EXPECT_TRUE(messages_.empty());
   EXPECT_TRUE(form.isVisible());
-  const int left = (form.ScreenWidth() - 345) / 2;
-  const int top = (form.ScreenHeight() - 516) / 2;
+  const int left = (form.Logic().ScreenWidth() - 345) / 2;
+  const int top = (form.Logic().ScreenHeight() - 516) / 2;
   EXPECT_EQ(form.x(), left);
   EXPECT_EQ(form.y(), top);
   EXPECT_EQ(Text(form.cmbModel), "Mettler Toledo Tiger 15");
@@ -782,29 +732,29 @@ TEST_F(WindowTest, ModelChangeWhoseSettingsCannotBeSavedChangesNothing) {
 TEST_F(WindowTest, ReadingTimeIsStampedFromTheLocalClock) {
   SetLocalClock([] { return LocalTime{2009, 3, 5, 14, 7, 59}; });
   TForm1& form = Start();
-  StampReadingTime(form);
+  StampReadingTime(form.Logic());
   EXPECT_EQ(Text(form.Edit4), "05.03.09 14:07");
   EXPECT_EQ(ReadingTime.second, 59);
 }
 
 TEST_F(WindowTest, MemoShowsWindows1251TextUpToItsFirstZeroByte) {
   TForm1& form = Start();
-  form.SetMemoText(std::string("\xcd\xe5\xf2\xf2\xee\r\n0,125 kg\0tail", 20));
+  form.Logic().SetMemoText(std::string("\xcd\xe5\xf2\xf2\xee\r\n0,125 kg\0tail", 20));
   EXPECT_EQ(form.Memo1->toPlainText().toStdString(), "Нетто\n0,125 kg");
-  form.SetMemoText("");
+  form.Logic().SetMemoText("");
   EXPECT_EQ(form.Memo1->toPlainText().toStdString(), "");
 }
 
 TEST_F(WindowTest, TimerSwitchRestartsOnlyWhenItWasOff) {
   TForm1& form = Start();
-  EXPECT_FALSE(form.TimerEnabled());
-  form.SetTimerEnabled(true);
+  EXPECT_FALSE(form.Logic().TimerEnabled());
+  form.Logic().SetTimerEnabled(true);
   EXPECT_TRUE(form.Timer1->isActive());
   const int timerId = form.Timer1->timerId();
-  form.SetTimerEnabled(true);
+  form.Logic().SetTimerEnabled(true);
   EXPECT_EQ(form.Timer1->timerId(), timerId);
-  form.SetTimerEnabled(false);
-  EXPECT_FALSE(form.TimerEnabled());
+  form.Logic().SetTimerEnabled(false);
+  EXPECT_FALSE(form.Logic().TimerEnabled());
 }
 
 }  // namespace

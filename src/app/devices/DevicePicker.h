@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "form/DeviceChoice.h"
 #include "serial/DeviceList.h"
 
 class QTreeWidget;
@@ -36,10 +37,5 @@ class DevicePicker : public QDialog {
   std::vector<SerialDevice> devices_;
   QTimer* refresh_ = nullptr;
 };
-
-// What picking path for port serialNum means: on Linux, COM<n>=<path> in section Ports of the
-// settings file (raises EIniFileException when it cannot be written); on Windows nothing to
-// write. Returns the port number to open: serialNum on Linux, the picked COM number on Windows.
-int MapPortToDevice(int serialNum, const std::string& path);
 
 }  // namespace trevalo

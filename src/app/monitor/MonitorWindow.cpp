@@ -23,7 +23,7 @@
 
 #include "app/ErrorBox.h"
 #include "app/monitor/MonitorCellPainter.h"
-#include "app/monitor/TraceControl.h"
+#include "form/TraceControl.h"
 
 namespace trevalo {
 

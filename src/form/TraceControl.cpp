@@ -1,13 +1,13 @@
-#include "app/monitor/TraceControl.h"
+#include "form/TraceControl.h"
 
-#include <QTimer>
 #include <exception>
 
-#include "app/ErrorBox.h"
+#include "form/ErrorBox.h"
 
 namespace trevalo {
 
-TraceControl::TraceControl(QObject* parent) : QObject(parent) {
+TraceControl::TraceControl(std::function<void(std::function<void()>)> post)
+    : post_(std::move(post)) {
   settings_.File = DefaultTraceFile();
   file_.OnFailure([this](const std::string& reason) { Fail(reason); });
 }
@@ -56,7 +56,7 @@ void TraceControl::Fail(const std::string& reason) {
   // modal box would let ticks and clicks run in the middle of it.
   const std::string text =
       "Журнал обмена не записывается: " + reason + ". Запись журнала выключена.";
-  QTimer::singleShot(0, this, [text] { ShowMessageBox(text); });
+  post_([text] { ShowMessageBox(text); });
 }
 
 void TraceControl::Save() {

@@ -2,7 +2,6 @@
 // The program's trace file, by section Trace of the settings file: started at start-up when
 // Enabled is 1, switched from the monitor window, and switched off (with one box saying why)
 // when a line cannot be written.
-#include <QObject>
 #include <functional>
 #include <string>
 
@@ -11,10 +10,13 @@
 
 namespace trevalo {
 
-class TraceControl : public QObject {
+class TraceControl {
  public:
-  explicit TraceControl(QObject* parent = nullptr);
-  ~TraceControl() override;
+  // post: runs a call from the event loop later (the box of a failure is shown so).
+  explicit TraceControl(std::function<void(std::function<void()>)> post);
+  ~TraceControl();
+  TraceControl(const TraceControl&) = delete;
+  TraceControl& operator=(const TraceControl&) = delete;
 
   // Reads the section and starts the trace when it is enabled.
   void Load();
@@ -35,6 +37,7 @@ class TraceControl : public QObject {
   void Fail(const std::string& reason);
   void Save();
 
+  std::function<void(std::function<void()>)> post_;
   TraceSettings settings_;
   TraceFile file_;
   std::function<void()> changed_;

@@ -1,0 +1,321 @@
+// FormLogic: start and close, the user's actions and the program's own changes, the link's
+// state, and the window's side of the core and of the settings.
+#include "form/FormLogic.h"
+
+#include <utility>
+
+#include "core/Cp1251.h"
+#include "form/Clock.h"
+#include "form/LinkTexts.h"
+#include "form/ScopedRestore.h"
+#include "protocols/Commands.h"
+#include "protocols/FrameReading.h"
+#include "serial/DeviceList.h"
+#include "serial/LineTap.h"
+
+namespace trevalo {
+
+FormLogic::FormLogic(FormView& view)
+    : view_(view),
+      trace_([this](std::function<void()> call) { view_.Post(std::move(call)); }),
+      describer_([](const std::string& device) { return DescribeDevice(device); }) {
+  previousBoxes_ = SetBoxPresenter(
+      [this](const std::string& caption, const std::string& text, const std::string& detail) {
+        view_.ShowMessageBox(caption, text, detail);
+      });
+  SetFrameReader(ReadFrameOfModelInForce);
+  trace_.Load();
+  SetLinkStatusObserver([this] { OnLinkStatus(); });
+  OnLinkStatus();
+  events_.SetFinishClose([this] {
+    // Timer1 was stopped by the close and cannot be started again since.
+    RunGuarded([this] { FormDestroy(); });
+    view_.Finished();
+  });
+}
+
+FormLogic::~FormLogic() {
+  SetLinkStatusObserver(nullptr);
+  SetFrameReader({});
+  SetBoxPresenter(std::move(previousBoxes_));
+}
+
+void FormLogic::StartUp() {
+  events_.RunEntry([this] { FormCreate(); });
+  if (Destroyed()) return;  // closed by a signal while the start-up box was open
+  view_.ShowWindow();
+}
+
+void FormLogic::CloseRequest() {
+  if (events_.CloseRequested()) return;
+  view_.SetTimer(FormTimer::kPolling, false);
+  reconnectStopped_ = true;
+  view_.SetTimer(FormTimer::kReconnect, false);
+  // A command inside its wait finishes on the open port first, as it would have had the
+  // window stayed; the port is closed and the settings saved after it.
+  events_.RequestClose();
+}
+
+// The user's actions.
+
+std::function<void()> FormLogic::HandlerOf(Control control) {
+  switch (control) {
+    case Control::Button3:
+      return [this] { Button3Command(*this); };
+    case Control::Button1:
+      return [this] { Button1Click(); };
+    case Control::Button4:
+      return [this] { Button4Command(*this); };
+    case Control::Button5:
+      return [this] { Button5Command(*this); };
+    case Control::Button2:
+      return [this] { Button2Click(); };
+    case Control::btnFileSelect:
+      return [this] { btnFileSelectClick(); };
+    case Control::btnChooseDevice:
+      return [this] { ChooseDevice(); };
+    case Control::CheckBox1:
+      return [this] { CheckBox1Click(); };
+    case Control::chkSaveToFileReq:
+      return [this] { chkSaveToFileReqClick(); };
+    case Control::chkSaveToFileCont:
+      return [this] { chkSaveToFileContClick(); };
+    case Control::RadioButton1:
+    case Control::RadioButton2:
+      return [this] { RadioButton1Click(); };
+    case Control::EditFname:
+      return [this] { EditFnameChange(); };
+    default:
+      return {};
+  }
+}
+
+void FormLogic::Clicked(Control button) {
+  if (button == Control::btnMonitor) {
+    view_.ShowMonitor();
+    return;
+  }
+  const std::function<void()> handler = HandlerOf(button);
+  if (!handler) return;
+  // A click on a button whose own handler is still running (inside its wait) is dropped, so a
+  // quick second click cannot nest a second request inside the first; other buttons still work.
+  bool& running = clicking_[static_cast<std::size_t>(button)];
+  if (running) return;
+  const ScopedRestore<bool> clicking(running, true);
+  events_.Dispatch(handler);
+}
+
+void FormLogic::Picked(Control list, int position) {
+  std::function<void(int)> handler;
+  switch (list) {
+    case Control::cmbModel:
+      handler = [this](int p) { cmbModelChange(p); };
+      break;
+    case Control::cmbCOM:
+      handler = [this](int p) { cmbCOMChange(p); };
+      break;
+    case Control::cmbBaudRate:
+      handler = [this](int p) { cmbBaudRateChange(p); };
+      break;
+    case Control::cmbByteSize:
+      handler = [this](int p) { cmbByteSizeChange(p); };
+      break;
+    case Control::cmbStop:
+      handler = [this](int p) { cmbStopChange(p); };
+      break;
+    case Control::cmbParity:
+      handler = [this](int p) { cmbParityChange(p); };
+      break;
+    default:
+      return;
+  }
+  events_.Dispatch([&handler, position] { handler(position); });
+}
+
+void FormLogic::Toggled(Control box) {
+  // A radio button that loses its check runs nothing.
+  if (SpecOf(box).kind == ControlKind::kRadio && !view_.Checked(box)) return;
+  if (const std::function<void()> handler = HandlerOf(box)) events_.Dispatch(handler);
+}
+
+void FormLogic::Edited(Control field) {
+  if (field == Control::Edit2) priceTyped_ = true;
+  if (field == Control::EditFname) events_.Dispatch(HandlerOf(field));
+}
+
+void FormLogic::EnterPressed(Control field) {
+  // Enter, on the main keyboard or the keypad, whatever the modifiers.
+  if (field == Control::Edit2) events_.RunEntry([this] { Button1Click(); });
+}
+
+void FormLogic::FocusMoved(std::optional<Control> to) {
+  // Typed until the focus goes to any other control of the window than Edit2 and the button
+  // that sends the price; boxes, dialogs and other windows leave it typed.
+  if (to != Control::Edit2 && to != Control::Button1) priceTyped_ = false;
+}
+
+void FormLogic::TimerTick(FormTimer timer) {
+  if (timer == FormTimer::kPolling) {
+    events_.Dispatch([this] { Timer1Timer(); });
+    return;
+  }
+  // A retry also runs while a box is open (the loss's own box, the start-up box, the box of a
+  // retry that lost the device again), so that a program nobody attends carries on once the
+  // device is back; never inside another retry's own steps.
+  if (reconnecting_ || events_.CloseRequested()) return;
+  events_.RunEntry([this] {
+    const ScopedRestore<bool> reconnecting(reconnecting_, true);
+    ReconnectPort();
+  });
+}
+
+// The program's own changes.
+
+void FormLogic::SetCheckedByProgram(Control box, bool checked) {
+  if (view_.Checked(box) == checked) return;
+  view_.SetChecked(box, checked);
+  if (SpecOf(box).kind == ControlKind::kRadio) {
+    if (!checked) return;
+    for (Control other : {Control::RadioButton1, Control::RadioButton2}) {
+      if (other != box) view_.SetChecked(other, false);
+    }
+  }
+  events_.Dispatch(HandlerOf(box));
+}
+
+void FormLogic::SetTextByProgram(Control field, const std::string& text) {
+  const std::string before = view_.Text(field);
+  view_.SetText(field, text);
+  if (field != Control::EditFname) return;
+  fnameShown_ = view_.Text(field);
+  fnameShownFor_ = text;
+  fnameKnown_ = true;
+  if (fnameShown_ != before) events_.Dispatch(HandlerOf(field));
+}
+
+// The link's state.
+
+void FormLogic::OnLinkStatus() {
+  status_ = CurrentLinkStatus();
+  ShowLinkState();
+  view_.SetTitle(WindowTitleFor(status_));
+  // Each failed open starts the second again, so that a retry never follows an open at once;
+  // no open has been tried before the first one (serialNum 0).
+  const bool retry = status_.condition == LinkCondition::kLost && status_.serialNum > 0;
+  view_.SetTimer(FormTimer::kReconnect, retry && !reconnectStopped_);
+}
+
+void FormLogic::SetDescriber(Describer describer) {
+  describer_ = std::move(describer);
+  describedDevice_.clear();
+  description_.clear();
+  ShowLinkState();
+}
+
+void FormLogic::ShowLinkState() {
+  // The description is asked again whenever the device behind the port or the state of the
+  // link changes (an adapter unplugged and plugged back in keeps its path).
+  if (status_.serialNum > 0 && describer_ &&
+      (status_.device != describedDevice_ || status_.condition != describedCondition_)) {
+    describedDevice_ = status_.device;
+    describedCondition_ = status_.condition;
+    description_ = describer_(status_.device);
+  }
+  const LinkStateRows rows = LinkStateRowsFor(status_, description_);
+  view_.SetLinkState(rows.first, rows.rest);
+}
+
+// AppUi.
+
+void FormLogic::SetTimerEnabled(bool enabled) {
+  // Enabling an idle timer restarts its period; switching to the state it has does nothing.
+  // Once the window is closing no tick may start again.
+  if (enabled && events_.CloseRequested()) return;
+  if (enabled == view_.TimerRunning(FormTimer::kPolling)) return;
+  view_.SetTimer(FormTimer::kPolling, enabled);
+}
+
+bool FormLogic::TimerEnabled() const {
+  return view_.TimerRunning(FormTimer::kPolling);
+}
+
+void FormLogic::ShowWeightText(const std::string& text) {
+  view_.SetText(Control::Edit1, text);
+}
+
+void FormLogic::ShowPriceText(const std::string& text) {
+  // A price being typed is not overwritten by the scale's price every 100 ms.
+  if (priceTyped_) return;
+  view_.SetText(Control::Edit2, text);
+}
+
+void FormLogic::ShowCostText(const std::string& text) {
+  view_.SetText(Control::Edit3, text);
+}
+
+std::string FormLogic::PriceText() const {
+  return view_.Text(Control::Edit2);
+}
+
+void FormLogic::ShowReadingTime(const std::string& text) {
+  view_.SetText(Control::Edit4, text);
+}
+
+void FormLogic::SetMemoText(const std::string& cp1251) {
+  // The text ends at its first zero byte, and CR LF ends a line, as in a Windows memo.
+  std::string text = Cp1251ToUtf8(cp1251.substr(0, cp1251.find('\0')));
+  std::string shown;
+  shown.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    shown += text[i];
+  }
+  view_.SetMemo(shown);
+}
+
+void FormLogic::ShowMessage(const std::string& utf8) {
+  ShowMessageBox(utf8);
+}
+
+void FormLogic::Delay(std::uint32_t ms) {
+  view_.Delay(ms);
+}
+
+LocalTime FormLogic::Now() const {
+  return LocalNow();
+}
+
+// SettingsHost: the frame's position and outer size, and the screen's size.
+
+int FormLogic::WindowLeft() const {
+  return view_.Place().left;
+}
+int FormLogic::WindowTop() const {
+  return view_.Place().top;
+}
+void FormLogic::SetWindowLeft(int left) {
+  view_.MoveWindow(left, view_.Place().top);
+}
+void FormLogic::SetWindowTop(int top) {
+  view_.MoveWindow(view_.Place().left, top);
+}
+int FormLogic::WindowOuterWidth() const {
+  return view_.Place().outerWidth;
+}
+int FormLogic::WindowOuterHeight() const {
+  return view_.Place().outerHeight;
+}
+int FormLogic::ScreenWidth() const {
+  return view_.Place().screenWidth;
+}
+int FormLogic::ScreenHeight() const {
+  return view_.Place().screenHeight;
+}
+std::vector<ScreenArea> FormLogic::Screens() const {
+  return view_.Screens();
+}
+int FormLogic::TitleBarHeight() const {
+  return view_.Place().titleBarHeight;
+}
+
+}  // namespace trevalo

@@ -1,0 +1,156 @@
+#pragma once
+// Form1's behaviour without a toolkit: the handlers, the model profile, the rules of when
+// handlers run, the reconnect, the link's state texts and title, the typed price, the start and
+// close order, the trace switch and the device choice. It is the window's side of the core
+// (AppUi) and of the settings (SettingsHost); a FormView shows it.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/Ui.h"
+#include "form/Controls.h"
+#include "form/ErrorBox.h"
+#include "form/EventRules.h"
+#include "form/FormView.h"
+#include "form/TraceControl.h"
+#include "serial/LinkState.h"
+#include "settings/Settings.h"
+
+namespace trevalo {
+
+class FormLogic : public AppUi, public SettingsHost {
+ public:
+  // The view's controls exist, as the table makes them. Takes over the link's status, the
+  // frame reader of the line's tap, the boxes, and the trace file (read from the settings).
+  explicit FormLogic(FormView& view);
+  ~FormLogic() override;
+  FormLogic(const FormLogic&) = delete;
+  FormLogic& operator=(const FormLogic&) = delete;
+
+  // Start-up as the program runs it: FormCreate under the error guard (its box comes before
+  // the window), then the window is shown unless it was closed meanwhile.
+  void StartUp();
+  // FormDestroy has run (the window was closed).
+  bool Destroyed() const { return events_.Closed(); }
+  bool CloseRequested() const { return events_.CloseRequested(); }
+
+  // What the user did. A click on a button whose handler still runs is ignored.
+  void Clicked(Control button);
+  // A list's item picked by the user (mouse or keyboard).
+  void Picked(Control list, int position);
+  // A check box changed or a radio button became checked by the user.
+  void Toggled(Control box);
+  // The user changed a field's text (typing, pasting).
+  void Edited(Control field);
+  // Enter or the keypad's Enter pressed in a field.
+  void EnterPressed(Control field);
+  // The keyboard's focus went to a control of the window (none: to a part of the window that
+  // is no control of the table).
+  void FocusMoved(std::optional<Control> to);
+  void TimerTick(FormTimer timer);
+  // The user (or the system) closes the window. A step inside its wait finishes first.
+  void CloseRequest();
+
+  // Brings the window into line with ModelIndex and DeviceSettings.
+  void ApplyModelProfile();
+  // What picking path in the device list does.
+  void ApplyDeviceChoice(const std::string& path);
+  // Tells what the system calls a device, shown after its path on the state line; "" for none.
+  using Describer = std::function<std::string(const std::string& device)>;
+  void SetDescriber(Describer describer);
+  // The save dialog's last confirmed name ("" before any).
+  const std::string& SaveDialogFileName() const { return saveDialogFileName_; }
+  TraceControl& Trace() { return trace_; }
+
+  // The filter and default extension of the results file's save dialog.
+  static constexpr const char* kSaveFilter = "Текстовые документы (*.txt)|*.txt";
+  static constexpr const char* kSaveDefaultExt = "txt";
+  static constexpr int kRetryMs = 1000;
+
+  // AppUi.
+  void SetTimerEnabled(bool enabled) override;
+  bool TimerEnabled() const override;
+  void ShowWeightText(const std::string& text) override;
+  void ShowPriceText(const std::string& text) override;
+  void ShowCostText(const std::string& text) override;
+  std::string PriceText() const override;
+  void ShowReadingTime(const std::string& text) override;
+  void SetMemoText(const std::string& cp1251) override;
+  void ShowMessage(const std::string& utf8) override;
+  void Delay(std::uint32_t ms) override;
+  LocalTime Now() const override;
+
+  // SettingsHost.
+  int WindowLeft() const override;
+  int WindowTop() const override;
+  void SetWindowLeft(int left) override;
+  void SetWindowTop(int top) override;
+  int WindowOuterWidth() const override;
+  int WindowOuterHeight() const override;
+  int ScreenWidth() const override;
+  int ScreenHeight() const override;
+  std::vector<ScreenArea> Screens() const override;
+  int TitleBarHeight() const override;
+
+ private:
+  // Handlers; each may raise an AppError.
+  void FormCreate();
+  void FormDestroy();
+  void cmbModelChange(int position);
+  void cmbCOMChange(int position);
+  void cmbBaudRateChange(int position);
+  void cmbByteSizeChange(int position);
+  void cmbStopChange(int position);
+  void cmbParityChange(int position);
+  void CheckBox1Click();
+  void RadioButton1Click();
+  void EditFnameChange();
+  void btnFileSelectClick();
+  void chkSaveToFileReqClick();
+  void chkSaveToFileContClick();
+  void Button1Click();
+  void Button2Click();
+  void ChooseDevice();
+  void Timer1Timer();
+  // The reconnect's retry while the link is lost: the same open again; once it succeeds the
+  // window is arranged for the model and models 0 and 3 read the stored price, as at start.
+  void ReconnectPort();
+  void ReconfigurePort();
+
+  // The handler a user's action or the program's change of the control sets off.
+  std::function<void()> HandlerOf(Control control);
+  // Changes made by the program; the handlers they set off run as the control's would.
+  void ProgramChange(const std::function<void()>& change) { events_.ProgramChange(change); }
+  void SetCheckedByProgram(Control box, bool checked);
+  void SetTextByProgram(Control field, const std::string& text);
+  // The link's status changed: the state line, the title and the reconnect follow it.
+  void OnLinkStatus();
+  void ShowLinkState();
+
+  FormView& view_;
+  EventRules events_;
+  TraceControl trace_;
+  // Buttons whose click handler runs now.
+  std::array<bool, kControlCount> clicking_{};
+  // The user has typed into Edit2 and not yet sent or left it: ticks leave the field alone.
+  bool priceTyped_ = false;
+  bool reconnecting_ = false;
+  bool reconnectStopped_ = false;
+  // What EditFname shows for which DataFileName (a path that is not UTF-8 shows otherwise).
+  std::string fnameShown_;
+  std::string fnameShownFor_;
+  bool fnameKnown_ = false;
+  std::string saveDialogFileName_;
+  LinkStatus status_;
+  Describer describer_;
+  std::string describedDevice_;
+  LinkCondition describedCondition_ = LinkCondition::kLost;
+  std::string description_;
+  BoxPresenter previousBoxes_;
+};
+
+}  // namespace trevalo

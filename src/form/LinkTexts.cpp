@@ -1,0 +1,98 @@
+#include "form/LinkTexts.h"
+
+#include "form/Controls.h"
+
+namespace trevalo {
+
+std::string LinkStateText(LinkCondition condition) {
+  switch (condition) {
+    case LinkCondition::kConnected:
+      return "подключено";
+    case LinkCondition::kSilent:
+      return "весы не отвечают";
+    case LinkCondition::kLost:
+      break;
+  }
+  return "нет связи — повторное подключение…";
+}
+
+std::string LinkCauseText(const PortError& cause) {
+  switch (cause.kind) {
+    case PortErrorKind::kNone:
+      return {};
+    case PortErrorKind::kNotFound:
+      return "устройство не найдено";
+    case PortErrorKind::kNoPermission:
+      return "нет доступа (добавьте пользователя в группу dialout)";
+    case PortErrorKind::kBusy:
+      return "порт занят другой программой";
+    case PortErrorKind::kNotSerial:
+      return "не последовательный порт";
+    case PortErrorKind::kHungUp:
+      return "устройство отключено";
+    case PortErrorKind::kConsole:
+      return "системная консоль — не открывается";
+    case PortErrorKind::kOther:
+      break;
+  }
+  return cause.systemText;
+}
+
+std::string WindowTitleFor(const LinkStatus& status) {
+  std::string title = kApplicationTitle;
+  if (status.condition == LinkCondition::kConnected || status.serialNum <= 0) return title;
+  const char* state = status.condition == LinkCondition::kSilent ? "весы не отвечают" : "нет связи";
+  return title + " — COM" + std::to_string(status.serialNum) + ": " + state;
+}
+
+std::string PortErrorDetail(const PortError& cause) {
+  if (cause.kind == PortErrorKind::kNone) return {};
+  std::string detail = cause.devicePath;
+  if (!cause.systemText.empty()) {
+    if (!detail.empty()) detail += ": ";
+    detail += cause.systemText;
+  }
+  const char* advice = nullptr;
+  switch (cause.kind) {
+    case PortErrorKind::kNotFound:
+      advice = "проверьте, что устройство подключено, и раздел Ports файла Trevalo.ini.";
+      break;
+    case PortErrorKind::kNoPermission:
+#ifdef _WIN32
+      advice = "нет доступа к порту.";
+#else
+      advice = "добавьте пользователя в группу dialout и войдите снова.";
+#endif
+      break;
+    case PortErrorKind::kBusy:
+      advice = "порт занят другой программой.";
+      break;
+    case PortErrorKind::kNotSerial:
+      advice = "это не последовательный порт.";
+      break;
+    case PortErrorKind::kConsole:
+      advice = "это системная консоль, программа её не открывает; выберите другой порт.";
+      break;
+    default:
+      break;
+  }
+  if (advice != nullptr) {
+    if (!detail.empty()) detail += " — ";
+    detail += advice;
+  }
+  return detail;
+}
+
+LinkStateRows LinkStateRowsFor(const LinkStatus& status, const std::string& description) {
+  if (status.serialNum <= 0) return {};
+  LinkStateRows rows;
+  rows.first = "COM" + std::to_string(status.serialNum) + ": " + status.device;
+  if (!description.empty()) rows.first += " (" + description + ")";
+  rows.rest = "\n" + LinkStateText(status.condition);
+  const std::string cause =
+      status.condition == LinkCondition::kLost ? LinkCauseText(status.cause) : std::string();
+  if (!cause.empty()) rows.rest += "\n" + cause;
+  return rows;
+}
+
+}  // namespace trevalo
