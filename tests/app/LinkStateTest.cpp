@@ -44,33 +44,6 @@ class LinkStateTest : public AppTest {
   }
 };
 
-TEST_F(LinkStateTest, TheTextsOfEachStateAndCause) {
-  EXPECT_EQ(LinkStateText(LinkCondition::kConnected), "подключено");
-  EXPECT_EQ(LinkStateText(LinkCondition::kSilent), "весы не отвечают");
-  EXPECT_EQ(LinkStateText(LinkCondition::kLost), "нет связи — повторное подключение…");
-  const std::pair<PortErrorKind, const char*> causes[] = {
-      {PortErrorKind::kNone, ""},
-      {PortErrorKind::kNotFound, "устройство не найдено"},
-      {PortErrorKind::kNoPermission, "нет доступа (добавьте пользователя в группу dialout)"},
-      {PortErrorKind::kBusy, "порт занят другой программой"},
-      {PortErrorKind::kHungUp, "устройство отключено"},
-      {PortErrorKind::kConsole, "системная консоль — не открывается"},
-      {PortErrorKind::kOther, "the system's words"},
-  };
-  for (const auto& [kind, text] : causes) {
-    EXPECT_EQ(LinkCauseText({kind, "the system's words", "/dev/x", 1}), text);
-  }
-  EXPECT_EQ(WindowTitleFor({LinkCondition::kConnected, 3, "/dev/ttyUSB0", {}}), "Trevalo1401");
-  EXPECT_EQ(WindowTitleFor({LinkCondition::kLost, 3, "/dev/ttyUSB0", {}}),
-            "Trevalo1401 — COM3: нет связи");
-  EXPECT_EQ(WindowTitleFor({LinkCondition::kSilent, 12, "/dev/ttyUSB0", {}}),
-            "Trevalo1401 — COM12: весы не отвечают");
-  EXPECT_EQ(PortErrorDetail(kNoPermission),
-            "/dev/ttyUSB0: Permission denied — добавьте пользователя в группу dialout и войдите "
-            "снова.");
-  EXPECT_EQ(PortErrorDetail({}), "");
-}
-
 TEST_F(LinkStateTest, TheLineSitsBelowTheLineSettingsAndTakesADescription) {
   TForm1& form = Start();
   const LinkStatusLine* line = form.lblLinkState;

@@ -1,0 +1,136 @@
+// The link's state in the window: the texts, the state line, the title, the cause below the
+// open error's box, and the reconnect's retries.
+#include <string>
+#include <vector>
+
+#include "FormFixture.h"
+#include "form/LinkTexts.h"
+#include "serial/LinkState.h"
+
+namespace trevalo::test {
+namespace {
+
+const PortError kNoPermission{PortErrorKind::kNoPermission, "Permission denied", "/dev/ttyUSB0",
+                              13};
+
+TEST(LinkTexts, TheTextsOfEachStateAndCause) {
+  EXPECT_EQ(LinkStateText(LinkCondition::kConnected), "подключено");
+  EXPECT_EQ(LinkStateText(LinkCondition::kSilent), "весы не отвечают");
+  EXPECT_EQ(LinkStateText(LinkCondition::kLost), "нет связи — повторное подключение…");
+  const std::pair<PortErrorKind, const char*> causes[] = {
+      {PortErrorKind::kNone, ""},
+      {PortErrorKind::kNotFound, "устройство не найдено"},
+      {PortErrorKind::kNoPermission, "нет доступа (добавьте пользователя в группу dialout)"},
+      {PortErrorKind::kBusy, "порт занят другой программой"},
+      {PortErrorKind::kNotSerial, "не последовательный порт"},
+      {PortErrorKind::kHungUp, "устройство отключено"},
+      {PortErrorKind::kConsole, "системная консоль — не открывается"},
+      {PortErrorKind::kOther, "the system's words"},
+  };
+  for (const auto& [kind, text] : causes) {
+    EXPECT_EQ(LinkCauseText({kind, "the system's words", "/dev/x", 1}), text);
+  }
+  EXPECT_EQ(WindowTitleFor({LinkCondition::kConnected, 3, "/dev/ttyUSB0", {}}), "Trevalo1401");
+  EXPECT_EQ(WindowTitleFor({LinkCondition::kLost, 0, "", {}}), "Trevalo1401");
+  EXPECT_EQ(WindowTitleFor({LinkCondition::kLost, 3, "/dev/ttyUSB0", {}}),
+            "Trevalo1401 — COM3: нет связи");
+  EXPECT_EQ(WindowTitleFor({LinkCondition::kSilent, 12, "/dev/ttyUSB0", {}}),
+            "Trevalo1401 — COM12: весы не отвечают");
+#ifndef _WIN32
+  EXPECT_EQ(PortErrorDetail(kNoPermission),
+            "/dev/ttyUSB0: Permission denied — добавьте пользователя в группу dialout и войдите "
+            "снова.");
+#endif
+  EXPECT_EQ(PortErrorDetail({PortErrorKind::kOther, "", "", 5}), "");
+  EXPECT_EQ(PortErrorDetail({}), "");
+}
+
+using LinkStateTest = FormTest;
+
+TEST_F(LinkStateTest, TheStateLineAsksForADescriptionOnceADevice) {
+  WriteSettings("[Device]\r\nModelIndex=3\r\n");
+  std::vector<std::string> asked;
+  form_ = std::make_unique<FormLogic>(view_);
+  EXPECT_EQ(view_.linkState, "") << "no port opened yet";
+  EXPECT_EQ(view_.title, "Trevalo1401");
+  form_->SetDescriber([&asked](const std::string& device) {
+    asked.push_back(device);
+    return std::string("FT232R USB UART");
+  });
+  form_->StartUp();
+  const std::string com1 = DeviceBehindPort(1);
+  EXPECT_EQ(view_.linkState, "COM1: " + com1 + " (FT232R USB UART)\nподключено");
+  form_->TimerTick(FormTimer::kPolling);
+  Pick(Control::cmbCOM, 2);
+  const std::string com3 = DeviceBehindPort(3);
+  EXPECT_EQ(view_.linkState, "COM3: " + com3 + " (FT232R USB UART)\nподключено");
+  EXPECT_EQ(asked, (std::vector<std::string>{com1, com3}));
+}
+
+TEST_F(LinkStateTest, AFailedOpenSaysWhyAndIsRetriedQuietlyUntilItSucceeds) {
+  WriteSettings("[Device]\r\nModelIndex=3\r\n");
+  line_->failOpen = true;
+  line_->failure = kNoPermission;
+  Start();
+  ASSERT_EQ(view_.boxes.size(), 1u);
+  EXPECT_EQ(view_.boxes[0].caption, "Trevalo1401");
+  EXPECT_EQ(view_.boxes[0].text, "Ошибка инициализации порта COM1.");
+  EXPECT_EQ(view_.boxes[0].detail, PortErrorDetail(kNoPermission));
+  EXPECT_EQ(view_.title, "Trevalo1401 — COM1: нет связи");
+  EXPECT_EQ(view_.linkState,
+            "COM1: /dev/ttyUSB0 (нет устройства)\nнет связи — повторное подключение…\nнет доступа "
+            "(добавьте "
+            "пользователя в группу dialout)");
+  EXPECT_TRUE(view_.TimerRunning(FormTimer::kReconnect));
+  EXPECT_FALSE(view_.TimerRunning(FormTimer::kPolling));
+
+  // A failed retry says nothing and the retries go on.
+  const long opens = Opens();
+  form_->TimerTick(FormTimer::kReconnect);
+  EXPECT_EQ(Opens(), opens + 1);
+  EXPECT_EQ(view_.boxes.size(), 1u);
+  EXPECT_TRUE(view_.TimerRunning(FormTimer::kReconnect));
+
+  // Back: arranged for the model, the stored price asked for, polling on, retries over.
+  line_->failOpen = false;
+  line_->written.clear();
+  form_->TimerTick(FormTimer::kReconnect);
+  EXPECT_TRUE(line_->open);
+  EXPECT_EQ(view_.At(Control::Button1).text, "Передача цены");
+  EXPECT_EQ(line_->written, std::string("\0\0\x03", 3));
+  EXPECT_TRUE(view_.TimerRunning(FormTimer::kPolling));
+  EXPECT_FALSE(view_.TimerRunning(FormTimer::kReconnect));
+  EXPECT_EQ(view_.title, "Trevalo1401");
+  EXPECT_EQ(view_.boxes.size(), 1u);
+}
+
+TEST_F(LinkStateTest, ARetryNeverRunsInsideAnotherNorAfterTheClose) {
+  line_->failOpen = true;
+  Start();
+  line_->failOpen = false;
+  // A tick of the next second inside the retry's own steps (its price request) does nothing.
+  long opensInside = -1;
+  line_->onWrite = [&](FakeLine&, const std::string&) {
+    if (opensInside < 0) {
+      const long before = Opens();
+      form_->TimerTick(FormTimer::kReconnect);
+      opensInside = Opens() - before;
+    }
+  };
+  form_->TimerTick(FormTimer::kReconnect);
+  EXPECT_EQ(opensInside, 0);
+  EXPECT_TRUE(line_->open);
+
+  // Lost again, then closed: the reconnect stops for good.
+  line_->failOpen = true;
+  Pick(Control::cmbCOM, 1);
+  EXPECT_TRUE(view_.TimerRunning(FormTimer::kReconnect));
+  form_->CloseRequest();
+  EXPECT_FALSE(view_.TimerRunning(FormTimer::kReconnect));
+  const long opens = Opens();
+  form_->TimerTick(FormTimer::kReconnect);
+  EXPECT_EQ(Opens(), opens);
+}
+
+}  // namespace
+}  // namespace trevalo::test
