@@ -6,11 +6,11 @@
 
 #include "core/Cp1251.h"
 #include "form/Clock.h"
+#include "form/DeviceWords.h"
 #include "form/LinkTexts.h"
 #include "form/ScopedRestore.h"
 #include "protocols/Commands.h"
 #include "protocols/FrameReading.h"
-#include "serial/DeviceList.h"
 #include "serial/LineTap.h"
 
 namespace trevalo {

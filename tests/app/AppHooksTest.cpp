@@ -6,6 +6,7 @@
 #include "app/Clock.h"
 #include "app/ErrorBox.h"
 #include "core/AppPaths.h"
+#include "form/DeviceWords.h"
 #include "serial/DeviceList.h"
 #include "serial/SerialPort.h"
 

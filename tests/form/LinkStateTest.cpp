@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "FormFixture.h"
+#include "form/DeviceWords.h"
 #include "form/LinkTexts.h"
 #include "serial/LinkState.h"
 
@@ -43,6 +44,36 @@ TEST(LinkTexts, TheTextsOfEachStateAndCause) {
 #endif
   EXPECT_EQ(PortErrorDetail({PortErrorKind::kOther, "", "", 5}), "");
   EXPECT_EQ(PortErrorDetail({}), "");
+}
+
+TEST(DeviceWords, EachKindOfDeviceInTheUsersWords) {
+  DeviceFacts usb;
+  usb.kind = DeviceKind::kUsb;
+  EXPECT_EQ(DeviceDescription(usb), "USB") << "nothing known of the USB device";
+  usb.usbFound = true;
+  usb.usbVendorId = "067b";
+  usb.usbProductId = "2303";
+  EXPECT_EQ(DeviceDescription(usb), "USB 067b:2303");
+  usb.usbProduct = "Scale CDC";
+  usb.serialNumber = "17";
+  EXPECT_EQ(DeviceDescription(usb), "Scale CDC, 17");
+  usb.usbVendor = "FTDI";
+  EXPECT_EQ(DeviceDescription(usb), "FTDI Scale CDC, 17");
+  DeviceFacts port;
+  port.kind = DeviceKind::kWindowsPort;
+  port.friendlyName = "USB Serial Port (COM3)";
+  EXPECT_EQ(DeviceDescription(port), "USB Serial Port (COM3)");
+  const std::pair<DeviceKind, const char*> kinds[] = {
+      {DeviceKind::kAbsent, "нет устройства"},
+      {DeviceKind::kUart, "встроенный порт"},
+      {DeviceKind::kPseudoTerminal, "псевдотерминал"},
+      {DeviceKind::kOther, ""},
+  };
+  for (const auto& [kind, text] : kinds) {
+    DeviceFacts facts;
+    facts.kind = kind;
+    EXPECT_EQ(DeviceDescription(facts), text);
+  }
 }
 
 using LinkStateTest = FormTest;

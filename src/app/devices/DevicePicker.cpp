@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "core/AppPaths.h"
+#include "form/DeviceWords.h"
 
 namespace trevalo {
 namespace {
@@ -75,8 +76,7 @@ void DevicePicker::Refresh() {
   bool same = devices.size() == devices_.size() && list->topLevelItemCount() == int(devices.size());
   for (std::size_t i = 0; same && i < devices.size(); ++i) {
     const QTreeWidgetItem* item = list->topLevelItem(static_cast<int>(i));
-    same = devices[i].path == devices_[i].path &&
-           devices[i].description == devices_[i].description &&
+    same = devices[i].path == devices_[i].path && devices[i].facts == devices_[i].facts &&
            item->text(2) == PortsText(ports[i]);
   }
   if (same) return;
@@ -86,7 +86,7 @@ void DevicePicker::Refresh() {
     const SerialDevice& device = devices_[i];
     auto* item = new QTreeWidgetItem(list);
     item->setText(0, QString::fromStdString(device.path));
-    item->setText(1, QString::fromStdString(device.description));
+    item->setText(1, QString::fromStdString(DeviceDescription(device.facts)));
     item->setText(2, PortsText(ports[i]));
     item->setToolTip(0, QString::fromStdString(device.path));
     if (device.path == chosen) item->setSelected(true);

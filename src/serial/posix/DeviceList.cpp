@@ -40,44 +40,46 @@ bool HasUart(const fs::path& ttyDir) {
   return !type.empty() && type != "0";
 }
 
-// "FTDI FT232R USB UART, A50285BI" from the USB device above the tty: the nearest ancestor
-// with idVendor.
-std::string UsbDescription(const fs::path& ttyDir) {
+// The USB device above the tty: the nearest ancestor with idVendor.
+void ReadUsbFacts(const fs::path& ttyDir, DeviceFacts& facts) {
   std::error_code ec;
   fs::path device = fs::canonical(ttyDir / "device", ec);
-  if (ec) return {};
+  if (ec) return;
   for (int up = 0; up < 6 && !device.empty() && device != device.root_path(); ++up) {
     if (fs::exists(device / "idVendor", ec)) {
-      const std::string maker = ReadAttribute(device / "manufacturer");
-      const std::string product = ReadAttribute(device / "product");
-      const std::string serial = ReadAttribute(device / "serial");
-      std::string text = maker;
-      if (!product.empty()) text += (text.empty() ? "" : " ") + product;
-      if (text.empty()) {
-        text =
-            "USB " + ReadAttribute(device / "idVendor") + ":" + ReadAttribute(device / "idProduct");
-      }
-      if (!serial.empty()) text += ", " + serial;
-      return text;
+      facts.usbFound = true;
+      facts.usbVendor = ReadAttribute(device / "manufacturer");
+      facts.usbProduct = ReadAttribute(device / "product");
+      facts.usbVendorId = ReadAttribute(device / "idVendor");
+      facts.usbProductId = ReadAttribute(device / "idProduct");
+      facts.serialNumber = ReadAttribute(device / "serial");
+      return;
     }
     device = device.parent_path();
   }
-  return {};
 }
 
 bool IsUsbName(const std::string& name) {
   return StartsWith(name, "ttyUSB") || StartsWith(name, "ttyACM");
 }
 
-std::string DescribeTty(const DeviceTree& tree, const std::string& name) {
+DeviceFacts TtyFacts(const DeviceTree& tree, const std::string& name) {
+  DeviceFacts facts;
   const fs::path dir = TtyClassDir(tree, name);
-  if (dir.empty()) return {};
-  if (StartsWith(name, "ttyS")) return HasUart(dir) ? "встроенный порт" : "нет устройства";
-  if (IsUsbName(name)) {
-    const std::string usb = UsbDescription(dir);
-    return usb.empty() ? "USB" : usb;
+  if (dir.empty()) return facts;
+  if (StartsWith(name, "ttyS")) {
+    facts.kind = HasUart(dir) ? DeviceKind::kUart : DeviceKind::kAbsent;
+  } else if (IsUsbName(name)) {
+    facts.kind = DeviceKind::kUsb;
+    ReadUsbFacts(dir, facts);
   }
-  return {};
+  return facts;
+}
+
+DeviceFacts Facts(DeviceKind kind) {
+  DeviceFacts facts;
+  facts.kind = kind;
+  return facts;
 }
 
 constexpr int kMaxLinkSteps = 16;
@@ -148,7 +150,7 @@ std::vector<SerialDevice> ListSerialDevices(const DeviceTree& tree) {
     device.kernelName = name;
     const auto link = byId.find(name);
     device.path = link != byId.end() ? link->second : it->path().string();
-    device.description = DescribeTty(tree, name);
+    device.facts = TtyFacts(tree, name);
     devices.push_back(std::move(device));
   }
   std::sort(devices.begin(), devices.end(), [](const SerialDevice& a, const SerialDevice& b) {
@@ -157,9 +159,11 @@ std::vector<SerialDevice> ListSerialDevices(const DeviceTree& tree) {
   return devices;
 }
 
-std::string DescribeDevice(const std::string& path, const DeviceTree& tree) {
+DeviceFacts LookUpDevice(const std::string& path, const DeviceTree& tree) {
+  const DeviceFacts absent = Facts(DeviceKind::kAbsent);
+  const DeviceFacts pseudoTerminal = Facts(DeviceKind::kPseudoTerminal);
   // A pseudo-terminal is made by a program, not found in the tree.
-  if (IsPseudoTerminal(path)) return PathExists(path) ? "псевдотерминал" : "нет устройства";
+  if (IsPseudoTerminal(path)) return PathExists(path) ? pseudoTerminal : absent;
   // A name in the machine's /dev is looked up in the tree's, which stands for the machine.
   fs::path current =
       StartsWith(path, "/dev/") ? fs::path(tree.dev) / path.substr(5) : fs::path(path);
@@ -168,13 +172,13 @@ std::string DescribeDevice(const std::string& path, const DeviceTree& tree) {
   for (int step = 0; step < kMaxLinkSteps; ++step) {
     std::error_code ec;
     const fs::file_status status = fs::symlink_status(current, ec);
-    if (ec || !fs::exists(status)) return "нет устройства";
+    if (ec || !fs::exists(status)) return absent;
     if (IsPseudoTerminal(current.string())) {
-      return PathExists(current.string()) ? "псевдотерминал" : "нет устройства";
+      return PathExists(current.string()) ? pseudoTerminal : absent;
     }
     const std::string name = current.filename().string();
     if (!TtyClassDir(tree, name).empty()) {
-      return PathExists(current.string()) ? DescribeTty(tree, name) : "нет устройства";
+      return PathExists(current.string()) ? TtyFacts(tree, name) : absent;
     }
     if (!fs::is_symlink(status)) return {};
     const fs::path target = fs::read_symlink(current, ec);

@@ -91,7 +91,8 @@ std::vector<SerialDevice> ListSerialDevices(const DeviceTree&) {
     device.path = name;
     device.kernelName = name;
     const auto found = friendly.find(name);
-    device.description = found != friendly.end() ? found->second : std::string();
+    device.facts.kind = DeviceKind::kWindowsPort;
+    if (found != friendly.end()) device.facts.friendlyName = found->second;
     devices.push_back(std::move(device));
   }
   std::sort(devices.begin(), devices.end(), [](const SerialDevice& a, const SerialDevice& b) {
@@ -100,16 +101,18 @@ std::vector<SerialDevice> ListSerialDevices(const DeviceTree&) {
   return devices;
 }
 
-std::string DescribeDevice(const std::string& path, const DeviceTree& tree) {
+DeviceFacts LookUpDevice(const std::string& path, const DeviceTree& tree) {
   // "//./COM3" or "\\.\COM3" name the same port as "COM3".
   std::string name = path;
   if (name.size() > 4 && (name.rfind("//./", 0) == 0 || name.rfind("\\\\.\\", 0) == 0)) {
     name = name.substr(4);
   }
   for (const SerialDevice& device : ListSerialDevices(tree)) {
-    if (_stricmp(device.path.c_str(), name.c_str()) == 0) return device.description;
+    if (_stricmp(device.path.c_str(), name.c_str()) == 0) return device.facts;
   }
-  return "нет устройства";
+  DeviceFacts absent;
+  absent.kind = DeviceKind::kAbsent;
+  return absent;
 }
 
 std::vector<int> PortsLeadingTo(const std::string& path, const std::string&) {

@@ -1,8 +1,10 @@
-// The serial devices of a fake sysfs and /dev tree in a temporary folder.
+// The serial devices of a fake sysfs and /dev tree in a temporary folder, and what the window
+// says each is.
 #include "serial/DeviceList.h"
 
 #include <gtest/gtest.h>
 
+#include "form/DeviceWords.h"
 #include "support/FakeDeviceTree.h"
 #include "support/PseudoTerminal.h"
 
@@ -39,12 +41,12 @@ TEST_F(DeviceListTest, ListsAdaptersByTheirStableNameAndOnlyUartsAmongTtyS) {
   const auto devices = ListSerialDevices(fake.Tree());
   ASSERT_EQ(devices.size(), 3u);
   EXPECT_EQ(devices[0].path, fake.File("dev/ttyACM0"));
-  EXPECT_EQ(devices[0].description, "Scale CDC");
+  EXPECT_EQ(DeviceDescription(devices[0].facts), "Scale CDC");
   EXPECT_EQ(devices[1].path, fake.File("dev/ttyS0"));
-  EXPECT_EQ(devices[1].description, "встроенный порт");
+  EXPECT_EQ(DeviceDescription(devices[1].facts), "встроенный порт");
   EXPECT_EQ(devices[2].path, ById());
   EXPECT_EQ(devices[2].kernelName, "ttyUSB0");
-  EXPECT_EQ(devices[2].description, "FTDI FT232R USB UART, A50285BI");
+  EXPECT_EQ(DeviceDescription(devices[2].facts), "FTDI FT232R USB UART, A50285BI");
 }
 
 TEST_F(DeviceListTest, DescribesWhatIsBehindAPath) {
@@ -83,6 +85,18 @@ TEST_F(DeviceListTest, AnAdapterWithoutNamesIsKnownByItsIdsAndNumbersSortAsNumbe
   EXPECT_EQ(devices[2].kernelName, "ttyUSB0");
   EXPECT_EQ(devices[3].kernelName, "ttyUSB2");
   EXPECT_EQ(devices[4].kernelName, "ttyUSB10");
+}
+
+TEST_F(DeviceListTest, TheFactsOfAnAdapter) {
+  const DeviceFacts facts = LookUpDevice(ById(), fake.Tree());
+  EXPECT_EQ(facts.kind, DeviceKind::kUsb);
+  EXPECT_TRUE(facts.usbFound);
+  EXPECT_EQ(facts.usbVendor, "FTDI");
+  EXPECT_EQ(facts.usbProduct, "FT232R USB UART");
+  EXPECT_EQ(facts.usbVendorId, "0403");
+  EXPECT_EQ(facts.usbProductId, "6001");
+  EXPECT_EQ(facts.serialNumber, "A50285BI");
+  EXPECT_EQ(LookUpDevice(fake.File("dev/ttyS1"), fake.Tree()).kind, DeviceKind::kAbsent);
 }
 
 TEST_F(DeviceListTest, FindsThePortsThatLeadToADevice) {
