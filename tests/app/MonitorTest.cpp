@@ -36,40 +36,8 @@ LineEvent Event(LineDirection direction, std::string bytes, std::string text = {
   return e;
 }
 
-LineEvent Numbered(int n) {
-  return Event(LineDirection::kReceived, std::to_string(n));
-}
-
 QString Cell(const MonitorModel& model, int row, int column) {
   return model.data(model.index(row, column)).toString();
-}
-
-TEST(MonitorModel, KeepsTheNewestRowsAndCountsTheDropped) {
-  MonitorModel model(5);
-  for (int n = 1; n <= 7; ++n) model.Append(Numbered(n));
-  ASSERT_EQ(model.rowCount(), 5);
-  EXPECT_EQ(model.Dropped(), 2u);
-  EXPECT_EQ(model.EventAt(0).bytes, "3");
-  EXPECT_EQ(model.EventAt(4).bytes, "7");
-
-  // A batch larger than the whole table: only its own newest rows stay.
-  std::vector<LineEvent> batch;
-  for (int n = 8; n <= 19; ++n) batch.push_back(Numbered(n));
-  model.Append(std::move(batch));
-  ASSERT_EQ(model.rowCount(), 5);
-  EXPECT_EQ(model.Dropped(), 14u);
-  EXPECT_EQ(model.EventAt(0).bytes, "15");
-  EXPECT_EQ(model.EventAt(4).bytes, "19");
-
-  // A batch that fits beside part of what is there.
-  model.Append({Numbered(20), Numbered(21)});
-  EXPECT_EQ(model.Dropped(), 16u);
-  EXPECT_EQ(model.EventAt(0).bytes, "17");
-  EXPECT_EQ(model.EventAt(4).bytes, "21");
-
-  model.Clear();
-  EXPECT_EQ(model.rowCount(), 0);
-  EXPECT_EQ(model.Dropped(), 0u);
 }
 
 TEST(MonitorModel, ShowsEachColumnAsTheTechnicianReadsIt) {

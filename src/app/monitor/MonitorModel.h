@@ -1,20 +1,28 @@
 #pragma once
-// The traffic monitor's rows: the last line events, newest at the bottom, bounded so that a
-// session of any length holds the same memory; the oldest rows are dropped and counted.
+// The traffic monitor's rows as a Qt table: the rows of a MonitorBuffer (src/form), with the
+// colours and the fixed-width font of the byte column.
 #include <QAbstractTableModel>
 #include <QFont>
 #include <cstdint>
-#include <deque>
 #include <vector>
 
+#include "form/MonitorBuffer.h"
 #include "serial/LineEvent.h"
 
 namespace trevalo {
 
 class MonitorModel : public QAbstractTableModel {
  public:
-  static constexpr std::size_t kCapacity = 20000;
-  enum Column { kTime, kPort, kDirection, kHex, kText, kReading, kColumnCount };
+  static constexpr std::size_t kCapacity = MonitorBuffer::kCapacity;
+  enum Column {
+    kTime = MonitorBuffer::kTime,
+    kPort = MonitorBuffer::kPort,
+    kDirection = MonitorBuffer::kDirection,
+    kHex = MonitorBuffer::kHex,
+    kText = MonitorBuffer::kText,
+    kReading = MonitorBuffer::kReading,
+    kColumnCount = MonitorBuffer::kColumnCount
+  };
 
   explicit MonitorModel(std::size_t capacity = kCapacity, QObject* parent = nullptr);
 
@@ -26,12 +34,12 @@ class MonitorModel : public QAbstractTableModel {
   // Empties the rows and the drop count.
   void Clear();
   // Counts events dropped before they reached the table (held back too long by a pause).
-  void CountDropped(std::uint64_t count) { dropped_ += count; }
+  void CountDropped(std::uint64_t count) { rows_.CountDropped(count); }
 
-  std::size_t Capacity() const { return capacity_; }
+  std::size_t Capacity() const { return rows_.Capacity(); }
   // Rows dropped since the last Clear.
-  std::uint64_t Dropped() const { return dropped_; }
-  const LineEvent& EventAt(int row) const { return rows_[static_cast<std::size_t>(row)]; }
+  std::uint64_t Dropped() const { return rows_.Dropped(); }
+  const LineEvent& EventAt(int row) const { return rows_.At(static_cast<std::size_t>(row)); }
 
   // One row as a line of text, the columns separated by tabs (copy and save).
   QString RowText(int row) const;
@@ -43,16 +51,10 @@ class MonitorModel : public QAbstractTableModel {
                       int role = Qt::DisplayRole) const override;
 
  private:
-  QString CellText(const LineEvent& event, int column) const;
   void DropOldest(std::size_t count);
 
-  std::size_t capacity_;
-  std::deque<LineEvent> rows_;
-  std::uint64_t dropped_ = 0;
+  MonitorBuffer rows_;
   QFont hexFont_;  // looked up once: data() runs for every visible cell at each repaint
 };
-
-// The arrow of a direction: → sent, ← received, ✕ discarded, ! an event.
-QString DirectionSymbol(LineDirection direction);
 
 }  // namespace trevalo
