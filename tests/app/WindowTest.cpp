@@ -217,6 +217,27 @@ TEST_F(WindowTest, DesignTimeControlsTextsPlacesAndLimits) {
   EXPECT_EQ(reached, std::vector<const QWidget*>(std::begin(order), std::end(order)));
 }
 
+TEST_F(WindowTest, EveryControlSitsWhereTheTableSays) {
+  TForm1 form;
+  for (const ControlSpec& spec : ControlTable()) {
+    if (spec.kind == ControlKind::kTimer || spec.kind == ControlKind::kPage) continue;
+    const QWidget* widget = form.Widget(spec.id);
+    const ControlRect& at = spec.place;
+    if (spec.kind == ControlKind::kLabel) {
+      EXPECT_EQ(widget->pos(), QPoint(at.left, at.top)) << spec.name;
+    } else {
+      EXPECT_EQ(widget->geometry(), QRect(at.left, at.top, at.width, at.height)) << spec.name;
+    }
+    const QWidget* parent = spec.parent ? form.Widget(*spec.parent) : &form;
+    EXPECT_EQ(widget->parentWidget(), parent) << spec.name;
+    if (auto* group = qobject_cast<const QGroupBox*>(widget)) {
+      EXPECT_EQ(group->title().toStdString(), spec.text);
+    } else if (*spec.text != '\0') {
+      EXPECT_EQ(Text(widget), spec.text) << spec.name;
+    }
+  }
+}
+
 TEST_F(WindowTest, EveryControlIsFoundByItsName) {
   TForm1 form;
   EXPECT_EQ(form.objectName().toStdString(), "Form1");
