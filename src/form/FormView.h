@@ -70,7 +70,8 @@ class FormView {
   // or "" when cancelled.
   virtual std::string AskSaveFile(const std::string& folder, const std::string& name,
                                   const std::string& filter, const std::string& defaultExt) = 0;
-  // Opens the file (an absolute path) with the desktop's program for it.
+  // Opens the file with the desktop's program for it; a relative path counts from the working
+  // folder, as the file was made.
   virtual void OpenFile(const std::string& path) = 0;
   // The device list for port serialNum; the picked device's path, "" when none.
   virtual std::string PickDevice(int serialNum) = 0;
