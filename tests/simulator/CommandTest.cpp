@@ -44,7 +44,7 @@ TEST_F(SimCommandTest, SettersChangeTheStateAndSayWhatItNowHolds) {
   EXPECT_EQ(Run("delay 40"), "ok: delay 40");
   EXPECT_EQ(s.replyDelayMs, 40);
   EXPECT_EQ(Run("paced on"), "ok: paced on");
-  EXPECT_TRUE(s.paced);
+  EXPECT_TRUE(s.Paced());
   EXPECT_EQ(Run("pause 30"), "ok: pause 30");
   EXPECT_EQ(s.pauseMs, 30);
   EXPECT_NE(StatusLine(s).find(" paced=on pause=30"), std::string::npos) << StatusLine(s);

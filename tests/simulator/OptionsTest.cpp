@@ -103,23 +103,53 @@ TEST(SimOptions, EveryOptionReachesTheState) {
   Options p;
   ASSERT_EQ(ParseOptions({"--model=3", "--pauseless"}, p), "");
   EXPECT_EQ(p.state.mode, OutputMode::Pauseless);
-  EXPECT_FALSE(p.state.paced);
+  EXPECT_FALSE(p.state.Paced());
   EXPECT_EQ(p.state.pauseMs, -1);
 
   Options q;
   ASSERT_EQ(ParseOptions({"--model=5", "--paced", "--pause", "30"}, q), "");
-  EXPECT_TRUE(q.state.paced);
+  EXPECT_TRUE(q.state.Paced());
   EXPECT_EQ(q.state.pauseMs, 30);
+
+  Options r;
+  ASSERT_EQ(ParseOptions({"--model=3", "--delivery", "usb:16", "--jitter=5", "--pause=0"}, r), "");
+  EXPECT_TRUE(r.state.Paced());
+  EXPECT_EQ(r.state.delivery, (DeliverySpec{DeliveryKind::Usb, 14, 16}));
+  EXPECT_EQ(r.state.jitterMs, 5);
+  EXPECT_EQ(r.state.pauseMs, 0);
+  // --paced keeps a FIFO's or adapter's delivery, which is paced already.
+  Options f;
+  ASSERT_EQ(ParseOptions({"--delivery=fifo:8", "--paced"}, f), "");
+  EXPECT_EQ(f.state.delivery, (DeliverySpec{DeliveryKind::Fifo, 8, 16}));
+  Options c;
+  ASSERT_EQ(ParseOptions({"--delivery=chunk"}, c), "");
+  EXPECT_FALSE(c.state.Paced());
 }
 
 TEST(SimOptions, RefusesWhatItCannotPlay) {
-  const std::vector<std::vector<std::string>> refused = {
-      {"--model", "6"},     {"--model"},         {"--weight", "x"},
-      {"--unit", "oz"},     {"--mode", "burst"}, {"--model", "4", "--mode", "continuous"},
-      {"--data-bits", "6"}, {"--baud", "19200"}, {"--parity", "mark"},
-      {"--rate", "0"},      {"--frobnicate"},    {"--off=1"},
-      {"--price", "-2"},    {"--point", "9"},    {"stray"},
-      {"--pause", "-1"},    {"--paced=1"}};
+  const std::vector<std::vector<std::string>> refused = {{"--model", "6"},
+                                                         {"--model"},
+                                                         {"--weight", "x"},
+                                                         {"--unit", "oz"},
+                                                         {"--mode", "burst"},
+                                                         {"--model", "4", "--mode", "continuous"},
+                                                         {"--data-bits", "6"},
+                                                         {"--baud", "19200"},
+                                                         {"--parity", "mark"},
+                                                         {"--rate", "0"},
+                                                         {"--frobnicate"},
+                                                         {"--off=1"},
+                                                         {"--price", "-2"},
+                                                         {"--point", "9"},
+                                                         {"stray"},
+                                                         {"--pause", "-1"},
+                                                         {"--paced=1"},
+                                                         {"--delivery", "fifo"},
+                                                         {"--delivery", "fifo:0"},
+                                                         {"--delivery", "usb:x"},
+                                                         {"--delivery", "byte:2"},
+                                                         {"--delivery", "serial"},
+                                                         {"--jitter", "-1"}};
   for (const auto& args : refused) {
     Options o;
     EXPECT_NE(ParseOptions(args, o), "") << args[0];
@@ -138,7 +168,8 @@ TEST(SimOptions, HelpNamesEveryOptionAndCommand) {
         "overload on",   "not-zeroed on", "power on",   "mode request", "rate N",
         "checksum on",   "bits 7",        "delay MS",   "report",       "record",
         "garbage N",     "corrupt",       "short [N]",  "status",       "quit",
-        "--paced",       "--pause",       "paced on",   "pause MS"}) {
+        "--paced",       "--pause",       "paced on",   "pause MS",     "--delivery",
+        "fifo:N",        "usb:MS",        "--jitter",   "delivery D",   "jitter MS"}) {
     EXPECT_NE(help.find(name), std::string::npos) << name;
   }
   Options o;

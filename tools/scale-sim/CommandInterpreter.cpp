@@ -42,6 +42,8 @@ std::string CommandHelp() {
   rate N                 continuous records per second
   pause MS|off           continuous: silence after each record instead of the rate
   paced on|off           one byte at a time at the line's pace
+  delivery D             chunk, byte, fifo:N or usb:MS (see --delivery)
+  jitter MS              each hand-over late by a random 0..MS ms
   checksum on|off        model 1: check character after each status record
   bits 7|8               data bits: 7 cuts bit 7 off every byte sent
   delay MS               wait before answering a command
@@ -141,7 +143,20 @@ CommandResult ExecuteCommand(Scale& scale, const std::string& line, std::int64_t
     if (e.empty() && !arg.empty()) scale.RestartOutput(nowMs);
     return withValue(e, std::to_string(s.pauseMs));
   }
-  if (name == "paced") return onOff(s.paced, false);
+  if (name == "paced") {
+    bool paced = s.Paced();
+    const CommandResult result = onOff(paced, false);
+    if (paced != s.Paced()) s.delivery.kind = paced ? DeliveryKind::Byte : DeliveryKind::Chunk;
+    return result;
+  }
+  if (name == "delivery") {
+    const std::string e = arg.empty() ? "" : SetDelivery(arg, s.delivery);
+    return withValue(e, DeliveryName(s.delivery));
+  }
+  if (name == "jitter") {
+    const std::string e = arg.empty() ? "" : SetInt(arg, 0, 1000, s.jitterMs);
+    return withValue(e, std::to_string(s.jitterMs));
+  }
   if (name == "bits") {
     const std::string e = arg.empty() ? "" : SetInt(arg, 7, 8, s.line.dataBits);
     return withValue(e, std::to_string(s.line.dataBits));

@@ -55,6 +55,8 @@ std::string ParseOptions(const std::vector<std::string>& args, Options& options)
       {"--stop-bits", [&](const std::string& v) { return SetInt(v, 1, 2, s.line.stopBits); }},
       {"--rate", [&](const std::string& v) { return SetInt(v, 1, 1000, s.rate); }},
       {"--pause", [&](const std::string& v) { return SetInt(v, 0, 60000, s.pauseMs); }},
+      {"--delivery", [&](const std::string& v) { return SetDelivery(v, s.delivery); }},
+      {"--jitter", [&](const std::string& v) { return SetInt(v, 0, 1000, s.jitterMs); }},
       {"--reply-delay", [&](const std::string& v) { return SetInt(v, 0, 60000, s.replyDelayMs); }},
       {"--seed",
        [&](const std::string& v) {
@@ -70,7 +72,10 @@ std::string ParseOptions(const std::vector<std::string>& args, Options& options)
       {"--not-zeroed", [&] { s.notZeroed = true; }},
       {"--off", [&] { s.powered = false; }},
       {"--pauseless", [&] { s.mode = OutputMode::Pauseless; }},
-      {"--paced", [&] { s.paced = true; }},
+      {"--paced",
+       [&] {
+         if (!s.Paced()) s.delivery.kind = DeliveryKind::Byte;
+       }},
       {"--checksum", [&] { s.checksum = true; }},
       {"--no-checksum", [&] { s.checksum = false; }},
       {"--verbose", [&] { options.verbose = true; }},
@@ -153,7 +158,20 @@ Options (--name value or --name=value):
                      and the next record, instead of --rate (0: back to back)
   --paced            send one byte at a time at the line's pace (baud, data bits, parity,
                      stop bits), as a real scale's serial line does, instead of each record
-                     or answer in one write; "ok" then means queued, not yet sent
+                     or answer in one write; "ok" then means queued, not yet sent (the
+                     same as --delivery byte)
+  --delivery D       how the bytes reach the program, as the hardware between hands them over:
+                       chunk    each record or answer in one write (the default)
+                       byte     one byte at a time at the line's pace (--paced)
+                       fifo:N   at the line's pace through a UART's receive FIFO: N bytes at a
+                                time, or what is left four character times after the last byte
+                                (N 1..64; a PC's 16550 uses 8 or 14)
+                       usb:MS   at the line's pace through a USB adapter: what has arrived every
+                                MS ms (its latency timer, FTDI's default 16) and at once when 64
+                                bytes are in
+                     with --pause 0 (or --pauseless) the records still follow back to back
+  --jitter MS        each hand-over comes late by a random 0..MS ms, as on a loaded machine;
+                     the order of the bytes is kept (default 0)
   --checksum, --no-checksum
                      model 1: status records carry the check character (default on)
   --reply-delay MS   wait this long before answering a command (default 0)

@@ -84,8 +84,9 @@ std::string StatusLine(const ScaleState& s) {
       << " point=" << s.pointCode << " unstable=" << onOff[s.unstable]
       << " overload=" << onOff[s.overload] << " not-zeroed=" << onOff[s.notZeroed]
       << " checksum=" << onOff[s.checksum] << " bits=" << s.line.dataBits << " rate=" << s.rate
-      << " delay=" << s.replyDelayMs << " paced=" << onOff[s.paced]
-      << " pause=" << (s.pauseMs < 0 ? std::string("off") : std::to_string(s.pauseMs));
+      << " delay=" << s.replyDelayMs << " paced=" << onOff[s.Paced()]
+      << " pause=" << (s.pauseMs < 0 ? std::string("off") : std::to_string(s.pauseMs))
+      << " delivery=" << DeliveryName(s.delivery) << " jitter=" << s.jitterMs;
   return out.str();
 }
 

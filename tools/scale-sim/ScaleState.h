@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Amount.h"
+#include "Delivery.h"
 
 namespace scalesim {
 
@@ -42,14 +43,18 @@ struct ScaleState {
   bool checksum = true;  // Wildcat: an 18th check character after each status record
   int rate = 10;         // continuous records per second
   int replyDelayMs = 0;  // between a command and its answer
-  // Bytes leave one at a time at the line's pace instead of a record in one write.
-  bool paced = false;
+  // How the bytes reach the program: chunk writes each record or answer at once; the others
+  // let bytes leave one at a time at the line's pace and hand them over as the hardware does.
+  DeliverySpec delivery;
+  // Each hand-over is late by a random 0 to jitterMs milliseconds (a loaded machine).
+  int jitterMs = 0;
   // Continuous output: the silence between one record's last byte on the line and the next
   // record; below 0 the records follow the rate instead.
   int pauseMs = -1;
   LineSettings line;
 
   Amount Net() const { return gross - tare; }
+  bool Paced() const { return delivery.kind != DeliveryKind::Chunk; }
   // Digits after the point that pointCode gives (0 for codes 0 to 2).
   int Decimals() const { return pointCode > 2 ? pointCode - 2 : 0; }
 };

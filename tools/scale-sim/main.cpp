@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "CommandInterpreter.h"
+#include "Delivery.h"
 #include "LinePacer.h"
 #include "Options.h"
 #include "Scale.h"
@@ -91,21 +92,33 @@ int main(int argc, char** argv) {
   std::string stdinBuffer;
   std::int64_t lastMaintainMs = -kMaintainEveryMs;
 
-  // What the scale has to say goes to the line at once, or through the pacer a byte at a time.
+  // What the scale has to say goes on the wire at once, or through the pacer a byte at a
+  // time; the hand-over then gives it to the program as the delivery does.
   LinePacer pacer;
+  Handover handover(options.seed);
   auto send = [&] {
     const std::string output = scale.TakeOutput();
     const ScaleState& s = scale.State();
-    if (!s.paced || !s.powered) {
+    const std::int64_t characterNs = CharacterNs(BitsPerCharacter(s.line), s.line.baud);
+    handover.Configure(s.delivery, characterNs, s.jitterMs);
+    const std::int64_t now = NowNs();
+    if (!s.powered) {
       pacer.Clear();
+      handover.Clear();
       line->Write(output);
       return;
     }
-    pacer.SetCharacterNs(CharacterNs(BitsPerCharacter(s.line), s.line.baud));
-    pacer.SetGapNs(std::int64_t{std::max(0, s.pauseMs)} * 1000000);
-    const std::int64_t now = NowNs();
-    pacer.Push(output, now);
-    for (const char byte : pacer.TakeDue(now)) line->Write(std::string(1, byte));
+    if (!s.Paced()) {
+      pacer.Clear();
+      handover.Arrive(output, now);
+    } else {
+      pacer.SetCharacterNs(characterNs);
+      pacer.SetGapNs(std::int64_t{std::max(0, s.pauseMs)} * 1000000);
+      pacer.Push(output, now);
+      handover.Arrive(pacer.TakeDue(now), now);
+    }
+    const std::string due = handover.TakeDue(now);
+    if (!due.empty()) line->Write(due);
   };
 
   auto logEvents = [&] {
@@ -129,8 +142,8 @@ int main(int argc, char** argv) {
     if (const std::int64_t due = scale.NextDueMs(); due >= 0) {
       waitNs = std::max<std::int64_t>(0, std::min(waitNs, (due - now) * 1000000));
     }
-    if (const std::int64_t due = pacer.NextDueNs(); due >= 0) {
-      waitNs = std::max<std::int64_t>(0, std::min(waitNs, due - NowNs()));
+    for (const std::int64_t due : {pacer.NextDueNs(), handover.NextDueNs()}) {
+      if (due >= 0) waitNs = std::max<std::int64_t>(0, std::min(waitNs, due - NowNs()));
     }
     pollfd fds[2] = {{line->Fd(), POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
     const timespec timeout{static_cast<time_t>(waitNs / 1000000000),
