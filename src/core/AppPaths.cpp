@@ -1,14 +1,56 @@
 #include "core/AppPaths.h"
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "core/UserFolders.h"
+#endif
+
 namespace trevalo {
 namespace {
+
+const char* const kSettingsFileName = "Trevalo.ini";
+
 std::string& Directory() {
   static std::string directory = "./";
   return directory;
 }
+
+#ifndef _WIN32
+bool Exists(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0;
+}
+
+// Only a folder that refuses this user counts as not writable: one that is missing or not a
+// folder at all is no install, and a save there fails with its own message.
+bool Refuses(const std::string& folder) {
+  if (::access(folder.c_str(), W_OK) == 0) return false;
+  return errno == EACCES || errno == EROFS || errno == EPERM;
+}
+
+// Root may write anywhere, so the folder installed programs live in is named by the build:
+// an administrator's run of the installed program must leave no file among the package's.
+bool IsInstalledProgramsFolder(const std::string& folder) {
+#ifdef TREVALO_INSTALLED_BINDIR
+  std::string installed = TREVALO_INSTALLED_BINDIR;
+  if (installed.empty() || installed.back() != '/') installed += '/';
+  return folder == installed;
+#else
+  (void)folder;
+  return false;
+#endif
+}
+#endif
+
 }  // namespace
 
-const std::string& ExecutableDirectory() { return Directory(); }
+const std::string& ExecutableDirectory() {
+  return Directory();
+}
 
 void SetExecutableDirectory(std::string directoryWithSeparator) {
   if (!directoryWithSeparator.empty() && directoryWithSeparator.back() != '/' &&
@@ -18,6 +60,42 @@ void SetExecutableDirectory(std::string directoryWithSeparator) {
   Directory() = std::move(directoryWithSeparator);
 }
 
-std::string SettingsFilePath() { return ExecutableDirectory() + "Trevalo.ini"; }
+#ifdef _WIN32
+// A portable program: its folder is where it keeps its files.
+bool FilesBesideExecutable() {
+  return true;
+}
+#else
+bool FilesBesideExecutable() {
+  const std::string& folder = ExecutableDirectory();
+  if (Exists(folder + kSettingsFileName)) return true;
+  return !Refuses(folder) && !IsInstalledProgramsFolder(folder);
+}
+#endif
+
+std::string SettingsFilePath() {
+#ifndef _WIN32
+  if (!FilesBesideExecutable()) {
+    const std::string config = ConfigFolder();
+    if (!config.empty()) {
+      const std::string folder = config + "trevalo/";
+      // A folder that cannot be made shows as the save's own "Unable to write to …".
+      MakeFolders(folder);
+      return folder + kSettingsFileName;
+    }
+  }
+#endif
+  return ExecutableDirectory() + kSettingsFileName;
+}
+
+std::string DataDirectory() {
+#ifndef _WIN32
+  if (!FilesBesideExecutable()) {
+    const std::string documents = DocumentsFolder();
+    if (!documents.empty()) return documents;
+  }
+#endif
+  return ExecutableDirectory();
+}
 
 }  // namespace trevalo

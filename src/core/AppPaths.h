@@ -1,5 +1,9 @@
 #pragma once
-// Where the program lives: "Trevalo.ini" and the default results files sit beside the executable.
+// Where the program keeps its files. Beside the executable ("Trevalo.ini", the default results
+// and trace files) wherever that folder can be written: a build folder, a portable copy,
+// Windows. An installed program (/usr/bin) keeps its settings in the user's configuration
+// folder and its results in the user's documents. A settings file already beside the
+// executable always wins, so that nothing stored moves.
 #include <string>
 
 namespace trevalo {
@@ -8,7 +12,19 @@ namespace trevalo {
 const std::string& ExecutableDirectory();
 void SetExecutableDirectory(std::string directoryWithSeparator);
 
-// ExecutableDirectory() + "Trevalo.ini".
+// Whether the program's files are kept beside the executable: "Trevalo.ini" is there, or the
+// folder can be written and is not the folder programs are installed into.
+bool FilesBesideExecutable();
+
+// The settings file: ExecutableDirectory() + "Trevalo.ini", or else
+// "$XDG_CONFIG_HOME/trevalo/Trevalo.ini" ("~/.config/trevalo/Trevalo.ini"), whose folders are
+// created here so that the first save finds them. The one place every user of the settings
+// file (the window, the Ports mapping, trevalo-read --settings) asks.
 std::string SettingsFilePath();
+
+// Where results and trace files that have no folder of their own go, ending in a separator:
+// ExecutableDirectory(), or else the user's documents folder (the XDG documents directory,
+// else the home folder).
+std::string DataDirectory();
 
 }  // namespace trevalo

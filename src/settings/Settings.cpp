@@ -65,7 +65,7 @@ DeviceSettingsRecord DefaultDeviceSettings(std::int32_t model) {
   d.SerialByteSize = 7;
   d.SerialParity = kEvenParity;
   d.SerialStopBits = kTwoStopBits;
-  d.DataFileName = ExecutableDirectory() + DefaultDataFileName(model);
+  d.DataFileName = DataDirectory() + DefaultDataFileName(model);
   d.DataNeedSaveReq = false;
   d.DataNeedSaveCont = false;
   d.SettingsMode = kModeRequest;

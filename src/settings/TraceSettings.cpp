@@ -9,7 +9,7 @@ const char* const kSection = "Trace";
 }
 
 std::string DefaultTraceFile() {
-  return ExecutableDirectory() + "Trevalo-trace.log";
+  return DataDirectory() + "Trevalo-trace.log";
 }
 
 TraceSettings LoadTraceSettings() {

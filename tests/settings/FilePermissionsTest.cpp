@@ -1,6 +1,7 @@
 // The settings file among users and permission bits. Root reads and writes through permission
 // bits, so the cases that need them run in a child as an unprivileged user.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -74,9 +75,10 @@ TEST_F(FilePermissionsTest, ReadOnlyFileOrFolderIsNotWritten) {
     bool fileExists;
     unsigned fileMode, folderMode;
   };
-  for (const Case& c : std::vector<Case>{{"read-only file", true, 0444, 0755},
-                                         {"read-only file in a read-only folder", true, 0444, 0555},
-                                         {"no file, read-only folder", false, 0, 0555}}) {
+  // (Without a file, a read-only folder sends the settings to the user's own folder: below.)
+  for (const Case& c :
+       std::vector<Case>{{"read-only file", true, 0444, 0755},
+                         {"read-only file in a read-only folder", true, 0444, 0555}}) {
     SCOPED_TRACE(c.what);
     std::filesystem::remove(Ini());
     ASSERT_EQ(::chmod(Home().c_str(), 0755), 0);
@@ -94,6 +96,33 @@ TEST_F(FilePermissionsTest, ReadOnlyFileOrFolderIsNotWritten) {
     }
     EXPECT_EQ(Entries(Home()).size(), c.fileExists ? 1u : 0u);
   }
+}
+
+// The program installed where its user may not write, with no settings file beside it: the
+// save goes to the user's configuration folder, made for it, and the results default to his
+// home folder (no documents folder named); nothing is written beside the program.
+TEST_F(FilePermissionsTest, ReadOnlyFolderWithoutFileSavesInTheUsersOwnFolder) {
+  const std::string user = dir_.File("user");
+  ASSERT_TRUE(std::filesystem::create_directory(user));
+  GiveToUnprivileged(user, 0755);
+  GiveToUnprivileged(Home(), 0555);
+  const std::string report = RunInChild(
+      [&] {
+        ::setenv("HOME", user.c_str(), 1);
+        ::unsetenv("XDG_CONFIG_HOME");
+        LoadSettings(-1, host_);
+        DeviceSettings.SerialNum = 12;
+        SaveSettings(-1, host_);
+        return std::string();
+      },
+      true);
+  EXPECT_EQ(report, "");
+  EXPECT_EQ(Entries(Home()).size(), 0u);
+  const std::string saved = test::ReadFileBytes(user + "/.config/trevalo/Trevalo.ini");
+  EXPECT_NE(saved.find("[Device0]\r\nSerialNum=12\r\nDataFileName=" + user +
+                       "/Mettler_toledo_tiger_15.txt\r\n"),
+            std::string::npos)
+      << saved;
 }
 
 // The program installed where its user may not create files, beside a settings file he may
