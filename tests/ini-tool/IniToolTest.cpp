@@ -77,5 +77,17 @@ TEST(IniTool, WrongWordsAndFailedWritesAreReported) {
   EXPECT_EQ(failed.err, "trevalo-ini: Unable to write to " + unwritable + "\n");
 }
 
+// The manual page is made from the help text, which must go to standard output with status 0.
+TEST(IniTool, HelpGoesToStandardOutput) {
+  for (const char* option : {"--help", "-h"}) {
+    const Outcome help = RunTool({option});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.err, "");
+    EXPECT_EQ(help.out.rfind("Usage: trevalo-ini get FILE SECTION KEY\n", 0), 0u) << help.out;
+    EXPECT_NE(help.out.find("delete"), std::string::npos);
+  }
+  EXPECT_EQ(RunTool({"--help", "extra"}).status, 2);
+}
+
 }  // namespace
 }  // namespace trevalo

@@ -14,6 +14,21 @@ constexpr const char* kUsage =
     "       trevalo-ini set FILE SECTION KEY VALUE\n"
     "       trevalo-ini delete FILE SECTION KEY\n";
 
+constexpr const char* kHelp =
+    "Reads and writes keys of Trevalo's settings file (Trevalo.ini) by the program's own rules:\n"
+    "the same case-blind matching of sections and keys, the same numbers, the same write lock,\n"
+    "so that a script and a running program never lose each other's changes.\n"
+    "\n"
+    "  get       print the key's value; exit status 1 when the key is missing\n"
+    "  get-int   print the key's value as the program reads a number, or DEFAULT\n"
+    "  set       write the key, creating the file and the section as needed\n"
+    "  delete    remove the key\n"
+    "  -h, --help  this text\n"
+    "\n"
+    "Exit status: 0 done, 1 a missing key or a failed write, 2 bad arguments.\n"
+    "\n"
+    "Example: trevalo-ini set ~/.config/trevalo/Trevalo.ini Ports COM3 /dev/ttyUSB0\n";
+
 int Usage(std::ostream& err) {
   err << kUsage;
   return 2;
@@ -23,6 +38,10 @@ int Usage(std::ostream& err) {
 
 int RunIniTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   if (args.empty()) return Usage(err);
+  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+    out << "Usage: " << (kUsage + 7) << '\n' << kHelp;
+    return 0;
+  }
   const std::string& verb = args[0];
   const std::size_t wanted = verb == "get" || verb == "delete"    ? 4
                              : verb == "get-int" || verb == "set" ? 5
