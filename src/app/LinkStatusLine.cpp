@@ -1,5 +1,6 @@
 #include "app/LinkStatusLine.h"
 
+#include "core/AppPaths.h"
 #include "form/Controls.h"
 
 namespace trevalo {
@@ -17,16 +18,20 @@ LinkStatusLine::LinkStatusLine(QWidget* page) : QLabel(page) {
 }
 
 void LinkStatusLine::ShowRows(const QString& first, const QString& rest) {
+  // Where the settings (and so the Ports mapping) are kept: beside the program or, installed,
+  // in the user's configuration folder.
+  const QString settingsRow =
+      QStringLiteral("Файл настроек: ") + QString::fromStdString(SettingsFilePath());
   if (first.isEmpty() && rest.isEmpty()) {
     clear();
-    setToolTip({});
+    setToolTip(settingsRow);
     return;
   }
   // A long device name (a /dev/serial/by-id/ link) is cut in the middle to fit; the tip has all.
   const QString shortFirst =
       fontMetrics().elidedText(first, Qt::ElideMiddle, contentsRect().width());
   setText(shortFirst + rest);
-  setToolTip(first + rest);
+  setToolTip(first + rest + QLatin1Char('\n') + settingsRow);
 }
 
 }  // namespace trevalo

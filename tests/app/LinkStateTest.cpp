@@ -66,6 +66,9 @@ TEST_F(LinkStateTest, TheLineSitsBelowTheLineSettingsAndTakesADescription) {
   Pick(form.cmbCOM, 2);
   EXPECT_EQ(Line(), "COM3: " + com3 + " (FT232R USB UART)\nподключено");
   EXPECT_EQ(asked, (std::vector<std::string>{com1, com3})) << "asked once a device";
+  // The tip has all the rows, and last where the settings file is.
+  EXPECT_EQ(line->toolTip().toStdString(), "COM3: " + com3 + " (FT232R USB UART)\nподключено\n" +
+                                               "Файл настроек: " + dir_.File("Trevalo.ini"));
 }
 
 TEST_F(LinkStateTest, TheOpenErrorBoxSaysWhyBelowItsText) {

@@ -30,7 +30,11 @@ class LostScale : public EndToEnd {
   }
   std::string StateLine() const { return form_->lblLinkState->text().toStdString(); }
   // The line's rows whole: the shown first row is cut to fit once the device is described.
-  std::string StateRows() const { return form_->lblLinkState->toolTip().toStdString(); }
+  // The tip's rows of the link, without its last, the settings file's.
+  std::string StateRows() const {
+    const std::string tip = form_->lblLinkState->toolTip().toStdString();
+    return tip.substr(0, tip.rfind('\n'));
+  }
   std::string Title() const { return form_->windowTitle().toStdString(); }
   bool Lost() const { return CurrentLinkStatus().condition == LinkCondition::kLost; }
 };
