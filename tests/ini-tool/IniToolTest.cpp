@@ -84,7 +84,7 @@ TEST(IniTool, HelpGoesToStandardOutput) {
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.err, "");
     EXPECT_EQ(help.out.rfind("Usage: trevalo-ini get FILE SECTION KEY\n", 0), 0u) << help.out;
-    EXPECT_NE(help.out.find("delete"), std::string::npos);
+    EXPECT_NE(help.out.find("  or:  trevalo-ini delete FILE SECTION KEY\n"), std::string::npos);
   }
   EXPECT_EQ(RunTool({"--help", "extra"}).status, 2);
 }

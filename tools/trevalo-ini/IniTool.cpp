@@ -39,7 +39,12 @@ int Usage(std::ostream& err) {
 int RunIniTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   if (args.empty()) return Usage(err);
   if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
-    out << "Usage: " << (kUsage + 7) << '\n' << kHelp;
+    // The usage lines in the form help2man reads as a synopsis.
+    out << "Usage: trevalo-ini get FILE SECTION KEY\n"
+           "  or:  trevalo-ini get-int FILE SECTION KEY DEFAULT\n"
+           "  or:  trevalo-ini set FILE SECTION KEY VALUE\n"
+           "  or:  trevalo-ini delete FILE SECTION KEY\n\n"
+        << kHelp;
     return 0;
   }
   const std::string& verb = args[0];
