@@ -28,3 +28,13 @@ TREVALO_RUN_PACKAGES=(xvfb imagemagick fonts-liberation2)
 # The Windows cross-build and its test run under Wine (scripts/test-windows).
 TREVALO_WINDOWS_PACKAGES=(cmake ninja-build g++-mingw-w64-x86-64-posix googletest wine wine64
                           socat)
+
+# What scripts/package needs besides the build: manual pages from help texts, the Debian
+# package tools (dpkg-shlibdeps finds the dependencies), file (CPack and the strip check),
+# lintian and desktop-file-validate for its checks.
+TREVALO_PACKAGE_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev help2man
+                          dpkg-dev file lintian desktop-file-utils)
+
+# What scripts/screenshots needs besides scripts/run's: keys sent to the window (xdotool) and
+# the Russian locale (locales).
+TREVALO_SCREENSHOT_PACKAGES=(xdotool locales)
