@@ -301,8 +301,9 @@ Scale and port:
   --port PORT        a device (/dev/ttyUSB0, /dev/pts/3, \\.\COM12) or COM<n>; on Linux COM<n>
                      is the device of key COM<n> in section Ports of the settings file, else
                      /dev/ttyS<n-1>
-  --settings FILE    the settings file (default: Trevalo.ini beside the program, where the
-                     window keeps it, when there is one): the model's line settings, output
+  --settings FILE    the settings file (default: the window's own when there is one,
+                     Trevalo.ini beside the program, or ~/.config/trevalo/Trevalo.ini where
+                     the program's folder cannot be written): the model's line settings, output
                      mode and check character as the window has them, unless an option below
                      says otherwise; section Ports maps COM<n>; [Trace] MaxSizeMB
   --baud N           1200, 2400, 4800 or 9600 (models 1, 2, 4; default: the settings file's,

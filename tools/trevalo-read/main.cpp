@@ -23,7 +23,8 @@ int main(int argc, char* argv[]) {
   std::setlocale(LC_MESSAGES, "C");
 #endif
   trevalo::LoadSystemFormatSettings();
-  // Trevalo.ini is looked for where the window looks for it, beside the program.
+  // Trevalo.ini is looked for where the window looks for it (beside the program, or the
+  // user's configuration folder for an installed one).
   trevalo::SetExecutableDirectory(ProgramDirectory(argc > 0 ? argv[0] : nullptr));
 #ifdef _WIN32
   // The scale's Russian words are printed as UTF-8.
