@@ -384,6 +384,9 @@ TEST_F(TrevaloRead, APortThatCannotBeOpenedEndsWithThreeAndSaysWhy) {
   ASSERT_EQ(::chmod(closed.Path().c_str(), RunningAsRoot() ? 0600 : 0), 0);
   EXPECT_EQ(RunInChild(
                 [&closed]() -> std::string {
+                  // This user's home, not root's: the program's folder is not his to write,
+                  // so his settings are looked for in his own configuration folder.
+                  ::setenv("HOME", "/nonexistent", 1);
                   const ReadRun denied = RunTrevaloRead({"--model", "3", "--port", closed.Path()});
                   const std::string said = closed.Path() +
                                            ": no permission (Permission denied); add the user "
@@ -575,8 +578,8 @@ TEST_F(TrevaloRead, AHangUpEndsTheWatchUnlessItIsIgnored) {
     EXPECT_EQ(reader.Wait(), 0) << reader.Err();
     EXPECT_EQ(reader.Err(), "");
     if (!lock.empty()) {
-    EXPECT_FALSE(FileExists(lock)) << lock;
-  }
+      EXPECT_FALSE(FileExists(lock)) << lock;
+    }
   }
 }
 
