@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -377,6 +378,26 @@ TEST_F(TrevaloRead, APortThatCannotBeOpenedEndsWithThreeAndSaysWhy) {
   EXPECT_NE(busy.err.find(held.Path() + ": busy, held by another program"), std::string::npos)
       << busy.err;
   holder->Close();
+
+  // A live lock file of another program in the folder TREVALO_LOCK_DIR names, which this
+  // process passes on: the program looks there, not in /var/lock.
+  TempDir locks;
+  const char* inherited = std::getenv("TREVALO_LOCK_DIR");
+  ASSERT_NE(inherited, nullptr) << "every test process keeps its locks in a folder of its own";
+  const std::string lockDir = inherited;
+  ::setenv("TREVALO_LOCK_DIR", locks.Path().c_str(), 1);
+  PseudoTerminal locked;
+  std::string lockName = locked.Path().substr(std::string("/dev/").size());
+  std::replace(lockName.begin(), lockName.end(), '/', '_');
+  char pid[16];
+  std::snprintf(pid, sizeof pid, "%10ld\n", static_cast<long>(::getpid()));
+  WriteFileBytes(locks.File("LCK.." + lockName), pid);
+  const ReadRun lockedRun = RunTrevaloRead({"--model", "3", "--port", locked.Path()});
+  ::setenv("TREVALO_LOCK_DIR", lockDir.c_str(), 1);
+  EXPECT_EQ(lockedRun.exitCode, 3);
+  EXPECT_NE(lockedRun.err.find(locked.Path() + ": busy, held by another program"),
+            std::string::npos)
+      << lockedRun.err;
 
   // A device the user may not open (root reads through permission bits, so the read runs as
   // an unprivileged user then).

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "serial/posix/PosixSerialPort.h"
@@ -137,6 +138,33 @@ TEST_F(LockFileTest, WithoutAWritableLockDirectoryThePortGoesOnWithoutALock) {
   DeviceLockFile lock;
   EXPECT_EQ(lock.Acquire("/dev/ttyUSB5"), DeviceLockFile::Result::kTaken);
   EXPECT_EQ(lock.Path(), LockOf("/dev/ttyUSB5"));
+}
+
+// TREVALO_LOCK_DIR replaces the system's folders: a lock is taken there, and a folder it names
+// that is missing leaves the port without a lock rather than falling back to /var/lock.
+TEST_F(LockFileTest, TheEnvironmentNamesTheLockDirectory) {
+  SetLockDirectories({});
+  const char* before = std::getenv(kLockDirVariable);
+  const std::string kept = before != nullptr ? before : "";
+  std::filesystem::create_directory(LockDir());
+  ::setenv(kLockDirVariable, LockDir().c_str(), 1);
+  {
+    DeviceLockFile lock;
+    EXPECT_EQ(lock.Acquire("/dev/ttyUSB6"), DeviceLockFile::Result::kTaken);
+    EXPECT_EQ(lock.Path(), LockOf("/dev/ttyUSB6"));
+  }
+  ::setenv(kLockDirVariable, (dir.Path() + "missing").c_str(), 1);
+  {
+    DeviceLockFile lock;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(lock.Acquire("/dev/ttyUSB6"), DeviceLockFile::Result::kNotLocked);
+    testing::internal::GetCapturedStderr();
+  }
+  if (before != nullptr) {
+    ::setenv(kLockDirVariable, kept.c_str(), 1);
+  } else {
+    ::unsetenv(kLockDirVariable);
+  }
 }
 
 // The serial backend on a pseudo-terminal: its lock file lives as long as the port is open.

@@ -22,6 +22,9 @@ std::vector<std::string>& Directories() {
 
 std::vector<std::string> DirectoriesInUse() {
   if (!Directories().empty()) return Directories();
+  if (const char* chosen = std::getenv(kLockDirVariable); chosen != nullptr && *chosen != 0) {
+    return {chosen};
+  }
   return {"/var/lock", "/run/lock"};
 }
 

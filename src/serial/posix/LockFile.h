@@ -35,8 +35,14 @@ class DeviceLockFile {
   std::string path_;
 };
 
-// The directories tried in order (the first one that exists and takes a file is used):
-// /var/lock, then /run/lock. Tests set their own; an empty list restores those.
+// The environment variable that names the one lock directory to use instead of the system's,
+// read at every Acquire: for a machine whose serial programs agree on another folder, and for
+// tests, which must not meet the live lock files of other programs on the same machine.
+inline constexpr const char* kLockDirVariable = "TREVALO_LOCK_DIR";
+
+// The directories tried in order (the first one that exists and takes a file is used): the
+// one TREVALO_LOCK_DIR names, else /var/lock, then /run/lock. Tests of the lock file itself
+// may set their own list; an empty list restores those.
 void SetLockDirectories(std::vector<std::string> directories);
 
 }  // namespace trevalo
