@@ -41,8 +41,10 @@ bool TakeWaitingBytes() {
 bool WatchLineErrors(AppUi& ui) {
   // A failed query reads as no error and nothing waiting (see QueryLineStatus); one that
   // failed because the device went away says so once, as a failed read of a tick does.
-  if (!QueryLineStatus()) {
-    if (LastCallLostLink()) ShowWithTimerOff(ui, ReadErrorMessage());
+  try {
+    if (!QueryLineStatusRaisingLoss()) return false;
+  } catch (const EPortError& lost) {
+    ShowWithTimerOff(ui, lost.what());
     return false;
   }
   const char* message = LineErrorMessage(LineErrors);

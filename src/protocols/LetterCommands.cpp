@@ -45,7 +45,7 @@ void ClearReport(AppUi& ui) {
 std::uint32_t ReadWaiting() {
   const std::uint32_t n = std::min<std::uint32_t>(BytesWaiting, kBufferSize);
   std::uint32_t got = 0;
-  if (!ReadPort(RxBuffer, n, got)) throw EInOutError(ReadErrorMessage());
+  if (!ReadPort(RxBuffer, n, got)) throw *LastPortFailure();
   return std::min<std::uint32_t>(got, kReportTextSize);
 }
 
@@ -115,7 +115,7 @@ void RequestReportAndWait(AppUi& ui) {
   const std::uint32_t capturedBefore = ReportsCaptured;
   ui.Delay(ReplyWait(BaudInEffect()));
 
-  if (!QueryLineStatus() && LastCallLostLink()) throw EInOutError(ReadErrorMessage());
+  QueryLineStatusRaisingLoss();
   if (const char* message = LineErrorMessage(LineErrors)) throw EInOutError(message);
 
   if (DeviceSettings.SettingsMode == kModeRequest && BytesWaiting == 0 &&
@@ -150,7 +150,7 @@ void CaptureReport(Model model, AppUi& ui) {
   ui.Delay(SettleDelay(BaudInEffect()));
   ui.SetTimerEnabled(true);
 
-  if (!QueryLineStatus() && LastCallLostLink()) throw EInOutError(ReadErrorMessage());
+  QueryLineStatusRaisingLoss();
   // Something inside the wait (an information request, a model change) may have taken the
   // bytes: with nothing read there is no report, and the one shown stays.
   if (BytesWaiting == 0) return;

@@ -38,7 +38,7 @@ void SendDataRequest() {
 
 bool ReadRecord() {
   std::uint32_t got = 0;
-  if (!ReadPort(RxBuffer, kRecordLength, got)) throw EInOutError(ReadErrorMessage());
+  if (!ReadPort(RxBuffer, kRecordLength, got)) throw *LastPortFailure();
   return got == kRecordLength;
 }
 

@@ -1,6 +1,7 @@
 #include "serial/Link.h"
 
 #include <cstring>
+#include <optional>
 #include <utility>
 
 #include "core/Errors.h"
@@ -40,43 +41,51 @@ bool TakeDiscardedInput() {
   return !bytes.empty();
 }
 
-PortError& LastError() {
-  static PortError error;
-  return error;
+std::optional<EPortError>& LastFailure() {
+  static std::optional<EPortError> failure;
+  return failure;
 }
 
-// Keeps the cause of the failing call on the port (or of there being no port) and returns it.
-const PortError& KeepCause() {
-  LastError() = PortHandle ? PortHandle->LastError()
-                           : PortError{PortErrorKind::kOther, "the port is not open", "", 0};
-  return LastError();
+// The cause of the failing call on the port, or of there being no port.
+PortError CauseOnPort() {
+  return PortHandle ? PortHandle->LastError()
+                    : PortError{PortErrorKind::kOther, "the port is not open", "", 0};
 }
 
-bool lostByLastCall = false;
+// Keeps the failure of a step whose cause is known, the line's state as it is now.
+const EPortError& KeepFailure(PortStep step, const PortError& cause) {
+  LastFailure().emplace(PortStepMessage(step), step, cause, LinkLost());
+  return *LastFailure();
+}
 
-// The cause of a failed read, write or line query; then, if the device went away, the link is
-// lost and the dead handle closed, so that nothing uses it until the reconnect opens the port
-// anew. A call on a port closed that way fails for the same cause.
-void KeepCauseOfIo() {
+// A failed write, read or line query; if the device went away, the link is lost and the dead
+// handle closed, so that nothing uses it until the reconnect opens the port anew. A call on a
+// port closed that way fails for the same cause.
+const EPortError& KeepFailureOfIo(PortStep step) {
   const PortError& lost = CurrentLinkStatus().cause;
   if (LinkLost() && lost.kind != PortErrorKind::kNone && !(PortHandle && PortHandle->IsOpen())) {
-    LastError() = lost;
-    return;
+    return KeepFailure(step, lost);
   }
-  KeepCause();
-  if (LastError().kind != PortErrorKind::kHungUp || !PortHandle || !PortHandle->IsOpen()) return;
-  ClosePort();
-  lostByLastCall = true;
-  NoteLinkLost(DeviceSettings.SerialNum, CurrentLinkStatus().device, LastError());
+  const PortError cause = CauseOnPort();
+  if (cause.kind == PortErrorKind::kHungUp && PortHandle && PortHandle->IsOpen()) {
+    ClosePort();
+    NoteLinkLost(DeviceSettings.SerialNum, CurrentLinkStatus().device, cause);
+  }
+  return KeepFailure(step, cause);
 }
 }  // namespace
 
-bool LastCallLostLink() {
-  return lostByLastCall;
+const PortError& LastPortError() {
+  static const PortError none;
+  return LastFailure() ? LastFailure()->Cause() : none;
 }
 
-const PortError& LastPortError() {
-  return LastError();
+const std::optional<EPortError>& LastPortFailure() {
+  return LastFailure();
+}
+
+void ForgetPortFailure() {
+  LastFailure().reset();
 }
 
 SerialPortFactory SetSerialPortFactory(SerialPortFactory factory) {
@@ -101,6 +110,19 @@ std::string ReadErrorMessage() {
   return "Ошибка чтения из порта COM" + std::to_string(DeviceSettings.SerialNum);
 }
 
+std::string PortStepMessage(PortStep step) {
+  switch (step) {
+    case PortStep::kOpen:
+      return OpenErrorMessage();
+    case PortStep::kWrite:
+      return WriteErrorMessage();
+    case PortStep::kRead:
+    case PortStep::kLineQuery:
+      break;
+  }
+  return ReadErrorMessage();
+}
+
 void OpenPort(TimerSwitch& timer) {
   const std::int32_t serialNum = DeviceSettings.SerialNum;
   auto port = CreateSerialPort();
@@ -108,10 +130,10 @@ void OpenPort(TimerSwitch& timer) {
   PortHandle = std::move(port);
   if (!opened) {
     TapEvent(serialNum, kEventOpenFailed);
-    const PortError& cause = KeepCause();
+    const PortError cause = CauseOnPort();
     NoteLinkLost(serialNum,
                  cause.devicePath.empty() ? DeviceBehindPort(serialNum) : cause.devicePath, cause);
-    throw EPortError(OpenErrorMessage(), cause);
+    throw KeepFailure(PortStep::kOpen, cause);
   }
   NoteLinkOpened(serialNum, DeviceBehindPort(serialNum));
 
@@ -148,7 +170,6 @@ void ClosePort() {
 }
 
 void WritePort(std::uint32_t n) {
-  lostByLastCall = false;
   std::uint32_t written = 0;
   if (n > kBufferSize) n = kBufferSize;
   const bool ok = PortHandle && PortHandle->Write(TxBuffer, n, written);
@@ -158,14 +179,10 @@ void WritePort(std::uint32_t n) {
       TapEvent(DeviceSettings.SerialNum, kEventWriteFailed);
     }
   }
-  if (!ok) {
-    KeepCauseOfIo();
-    throw EPortError(WriteErrorMessage(), LastError());
-  }
+  if (!ok) throw KeepFailureOfIo(PortStep::kWrite);
 }
 
 bool ReadPort(std::uint8_t* dest, std::uint32_t n, std::uint32_t& got) {
-  lostByLastCall = false;
   got = 0;
   if (n > kBufferSize) n = kBufferSize;
   const bool ok = PortHandle && PortHandle->Read(dest, n, got);
@@ -174,7 +191,7 @@ bool ReadPort(std::uint8_t* dest, std::uint32_t n, std::uint32_t& got) {
     TapBytes(LineDirection::kReceived, DeviceSettings.SerialNum, dest, got);
     if (!ok && PortHandle && PortHandle->IsOpen()) TapLineLost(DeviceSettings.SerialNum);
   }
-  if (!ok) KeepCauseOfIo();
+  if (!ok) KeepFailureOfIo(PortStep::kRead);
   return ok;
 }
 
@@ -187,7 +204,6 @@ void PurgeInput() {
 }
 
 bool QueryLineStatus() {
-  lostByLastCall = false;
   std::uint32_t errors = 0;
   std::uint32_t waiting = 0;
   if (!PortHandle || !PortHandle->ClearCommError(errors, waiting)) {
@@ -196,7 +212,7 @@ bool QueryLineStatus() {
     }
     LineErrors = 0;
     BytesWaiting = 0;
-    KeepCauseOfIo();
+    KeepFailureOfIo(PortStep::kLineQuery);
     return false;
   }
   LineErrors = errors;
@@ -205,6 +221,13 @@ bool QueryLineStatus() {
     TapEvent(DeviceSettings.SerialNum, LineErrorEventText(errors));
   }
   return true;
+}
+
+bool QueryLineStatusRaisingLoss() {
+  const bool lostBefore = LinkLost();
+  if (QueryLineStatus()) return true;
+  if (!lostBefore && LinkLost()) throw *LastPortFailure();
+  return false;
 }
 
 std::uint64_t PortClockMicros() {
@@ -232,8 +255,7 @@ void ResetLink() {
   PortTimeoutRecord = {};
   LineErrors = 0;
   BytesWaiting = 0;
-  LastError() = {};
-  lostByLastCall = false;
+  LastFailure().reset();
   ResetLinkState();
   QuietSinceUs = 0;
 }

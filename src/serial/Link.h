@@ -3,6 +3,7 @@
 // uses, and the static buffers they work on.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "core/Ui.h"
@@ -32,17 +33,19 @@ extern std::uint32_t BytesWaiting;
 std::string DevicePathFor(std::int32_t serialNum);
 
 // Opens and configures the port for ModelIndex and DeviceSettings and switches Timer1.
-// Raises EPortError("Ошибка инициализации порта COM<n>", cause) when the port cannot be opened;
-// nothing else changes then.
+// Raises EPortError("Ошибка инициализации порта COM<n>", step kOpen, the cause, the line lost)
+// when the port cannot be opened; nothing else changes then.
 void OpenPort(TimerSwitch& timer);
 // The reconnect's quiet retry of the same open (mapping read again, line settings, time-outs,
 // both queues purged, Timer1 as the model's open sets it); true when the port is open again.
 bool ReopenPort(TimerSwitch& timer);
 void ClosePort();
 
-// Writes the first n bytes of TxBuffer; raises EPortError("Ошибка записи в порт COM<n>").
+// Writes the first n bytes of TxBuffer; raises EPortError("Ошибка записи в порт COM<n>", step
+// kWrite) when the write fails.
 void WritePort(std::uint32_t n);
-// Reads up to n bytes into dest; false when the read itself fails (a time-out is no failure).
+// Reads up to n bytes into dest; false when the read itself fails (a time-out is no failure),
+// its error then kept in LastPortFailure.
 bool ReadPort(std::uint8_t* dest, std::uint32_t n, std::uint32_t& got);
 // Discards the received bytes waiting now. When none wait, the port is left alone, so that a
 // purge on a quiet line does not hide how long the line has been quiet.
@@ -59,18 +62,27 @@ std::uint64_t LineQuietSinceMicros();
 // silence that separates two messages on the line.
 std::uint64_t LineSilenceMicros();
 
-// The cause of the last open, write, read or line query of the link that failed; kind kNone
-// until one fails. kHungUp says the device went away under the open port.
+// The error of the link's last failing call: the open and the write raise it themselves;
+// the callers of ReadPort and QueryLineStatus raise it, or show its message, when they treat the
+// failure as an error. Empty until a call fails.
+const std::optional<EPortError>& LastPortFailure();
+// Its cause; kind kNone until a call fails. kHungUp says the device went away under the open
+// port: the link is lost from then on (LinkState.h) and its handle closed.
 const PortError& LastPortError();
+// Forgets the last failure, so that LastPortFailure tells whether a call failed since.
+void ForgetPortFailure();
 
-// Whether the last WritePort, ReadPort or QueryLineStatus failed because the device went away
-// under the open port: the link is lost from then on (LinkState.h) and its handle closed.
-bool LastCallLostLink();
+// QueryLineStatus for the steps that read an answer: a query that finds the device gone (the
+// link was not lost before it, and is now) raises its EPortError, as a failed read would; any
+// other failure reads as nothing waiting, as QueryLineStatus says.
+bool QueryLineStatusRaisingLoss();
 
 // The three port messages, with SerialNum right after "COM".
 std::string OpenErrorMessage();
 std::string WriteErrorMessage();
 std::string ReadErrorMessage();
+// The message of a failed step: a failed line query is told as a failed read.
+std::string PortStepMessage(PortStep step);
 
 // Tests: close and forget the port, zero the buffers and the status.
 void ResetLink();

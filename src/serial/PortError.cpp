@@ -45,6 +45,20 @@ const char* PortErrorKindName(PortErrorKind kind) {
   return "other";
 }
 
+const char* PortStepName(PortStep step) {
+  switch (step) {
+    case PortStep::kOpen:
+      return "open";
+    case PortStep::kWrite:
+      return "write";
+    case PortStep::kRead:
+      return "read";
+    case PortStep::kLineQuery:
+      return "line query";
+  }
+  return "read";
+}
+
 PortErrorKind KindOfErrno(int error, PortCall call) {
   if (call == PortCall::kIo) {
     // The device vanished under an open descriptor: a USB adapter pulled, a pseudo-terminal's

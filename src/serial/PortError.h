@@ -3,6 +3,7 @@
 // backends record it for every failing call; the link raises it with its messages.
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "core/Errors.h"
 
@@ -39,15 +40,26 @@ PortErrorKind KindOfErrno(int error, PortCall call);
 // The kind of a Win32 error code; pure, so that any platform can classify one.
 PortErrorKind KindOfWin32Error(std::uint32_t code, PortCall call);
 
-// An open, write or read error of the port link: the message the user sees, and the cause.
+// The step of the link that failed. A failed line query is told to the user as a failed read.
+enum class PortStep { kOpen, kWrite, kRead, kLineQuery };
+
+// "open", "write", "read", "line query": for logs and test output.
+const char* PortStepName(PortStep step);
+
+// The one error of a failing port call: the message the user sees, the step, the cause the
+// backend gave, and whether the line is lost now (the link's state, LinkState.h).
 class EPortError : public EInOutError {
  public:
-  EPortError(const std::string& message, PortError cause)
-      : EInOutError(message), cause_(std::move(cause)) {}
+  EPortError(const std::string& message, PortStep step, PortError cause, bool lineLost)
+      : EInOutError(message), step_(step), cause_(std::move(cause)), lineLost_(lineLost) {}
+  PortStep Step() const { return step_; }
   const PortError& Cause() const { return cause_; }
+  bool LineLost() const { return lineLost_; }
 
  private:
+  PortStep step_;
   PortError cause_;
+  bool lineLost_;
 };
 
 }  // namespace trevalo

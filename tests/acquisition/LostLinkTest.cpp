@@ -34,11 +34,8 @@ class LostLink : public LetterFixture {
   void SetUp() override {
     LetterFixture::SetUp();
     ui.onDelay = [this](std::uint32_t ms) { line->Advance(ms); };
+    // Given back by the fixture's hooks.
     SetSilenceClock([this] { return line->Now(); });
-  }
-  void TearDown() override {
-    SetSilenceClock({});
-    LetterFixture::TearDown();
   }
 
   std::string Tick() {
@@ -153,8 +150,11 @@ TEST_F(LostLink, ACommandThatFindsTheDeviceGoneLosesTheLink) {
   try {
     Button4Command(ui);
     ADD_FAILURE() << "no error";
-  } catch (const AppError& error) {
+  } catch (const EPortError& error) {
     EXPECT_EQ(error.what(), kRead);
+    EXPECT_EQ(error.Step(), PortStep::kLineQuery);
+    EXPECT_EQ(error.Cause().kind, PortErrorKind::kHungUp);
+    EXPECT_TRUE(error.LineLost());
   }
   EXPECT_TRUE(LinkLost());
 }

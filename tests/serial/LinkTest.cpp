@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
+#include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/Errors.h"
+#include "serial/LinkState.h"
 #include "serial/fake/FakeSerialPort.h"
 #include "settings/DeviceSettings.h"
 #include "support/FakeUi.h"
@@ -272,6 +277,91 @@ TEST_F(LinkTest, FailingCallsKeepTheirCause) {
     EXPECT_EQ(e.Cause().kind, PortErrorKind::kOther);
   }
 }
+
+// Every step of the link against the failures that matter: one error type with the step, the
+// message the user sees, the cause kept, and the link's state afterwards. Only a device gone
+// from under the open port loses the line there; a failed open leaves the link lost whatever
+// the cause. A failed read or line query is raised by its caller from LastPortFailure; a query
+// raises by itself only the loss it found.
+using FailureCase = std::tuple<PortStep, PortErrorKind>;
+
+class FailureByStep : public LinkTest, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(FailureByStep, RaisesOneErrorWithTheStepTheCauseAndTheLinksState) {
+  const auto [step, kind] = GetParam();
+  Settings(1, "CBR_9600", 8, "NOPARITY", "ONESTOPBIT");
+  const PortError cause{kind, "scripted", "/dev/ttyUSB0", 5};
+  line->failure = cause;
+  if (step != PortStep::kOpen) OpenPort(ui);
+  ASSERT_EQ(LastPortFailure(), std::nullopt);
+
+  std::optional<EPortError> raised;
+  auto run = [&raised](const std::function<void()>& call) {
+    try {
+      call();
+    } catch (const EPortError& e) {
+      raised = e;
+    }
+  };
+  std::uint32_t got = 0;
+  switch (step) {
+    case PortStep::kOpen:
+      line->failOpen = true;
+      run([this] { OpenPort(ui); });
+      break;
+    case PortStep::kWrite:
+      line->failWrite = true;
+      run([] { WritePort(1); });
+      break;
+    case PortStep::kRead:
+      line->failRead = true;
+      EXPECT_FALSE(ReadPort(RxBuffer, 1, got));
+      raised = LastPortFailure();
+      break;
+    case PortStep::kLineQuery:
+      line->failQuery = true;
+      run([] { EXPECT_FALSE(QueryLineStatusRaisingLoss()); });
+      EXPECT_EQ(raised.has_value(), kind == PortErrorKind::kHungUp);
+      if (!raised) raised = LastPortFailure();
+      break;
+  }
+  ASSERT_TRUE(raised.has_value());
+
+  const bool lost = step == PortStep::kOpen || kind == PortErrorKind::kHungUp;
+  const char* message = step == PortStep::kOpen ? "Ошибка инициализации порта COM7"
+                        : step == PortStep::kWrite ? "Ошибка записи в порт COM7"
+                                                   : "Ошибка чтения из порта COM7";
+  EXPECT_EQ(raised->Step(), step);
+  EXPECT_STREQ(raised->what(), message);
+  EXPECT_EQ(raised->Cause(), cause);
+  EXPECT_EQ(raised->LineLost(), lost);
+  EXPECT_EQ(LastPortError(), cause);
+  EXPECT_EQ(CurrentLinkStatus().condition, lost ? LinkCondition::kLost : LinkCondition::kConnected);
+  EXPECT_EQ(CurrentLinkStatus().cause, lost ? cause : PortError{});
+  EXPECT_EQ(line->open, !lost) << "a lost line's handle is closed";
+
+  // The next call on a lost line fails for the loss's cause, though the line itself is quiet.
+  line->failOpen = line->failWrite = line->failRead = line->failQuery = false;
+  EXPECT_EQ(QueryLineStatus(), !lost);
+  if (lost) {
+    EXPECT_EQ(LastPortFailure()->Cause(), cause);
+    EXPECT_TRUE(LastPortFailure()->LineLost());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OpenWriteReadQuery, FailureByStep,
+    ::testing::Combine(
+        ::testing::Values(PortStep::kOpen, PortStep::kWrite, PortStep::kRead, PortStep::kLineQuery),
+        ::testing::Values(PortErrorKind::kNotFound, PortErrorKind::kHungUp, PortErrorKind::kOther)),
+    [](const ::testing::TestParamInfo<FailureCase>& info) {
+      std::string name = std::string(PortStepName(std::get<0>(info.param))) + "_" +
+                         PortErrorKindName(std::get<1>(info.param));
+      for (char& c : name) {
+        if (c == ' ') c = '_';
+      }
+      return name;
+    });
 
 TEST_F(LinkTest, TwoDigitPortsUseTheSamePathAndMessageForm) {
   for (const std::int32_t port : {10, 12, 32}) {

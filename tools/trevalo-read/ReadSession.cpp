@@ -119,8 +119,9 @@ class Session {
     return kExitUsage;
   }
 
-  // The device and the cause of the last failed port call.
-  std::string Cause() const { return DeviceCause(device_, LastPortError()); }
+  // The device and the cause of a failed port call.
+  std::string Cause(const PortError& cause) const { return DeviceCause(device_, cause); }
+  int PortFailure(const EPortError& failure);
   std::optional<int> CheckPrice();
   int Open();
   int SendCommand();
@@ -157,7 +158,7 @@ std::optional<int> Session::CheckPrice() {
                                              : "price '" + o_.value + "' is above 999.99");
   } catch (const EConvertError&) {
     return Usage("price '" + o_.value + "' is not a number");
-  } catch (const EInOutError&) {
+  } catch (const EPortError&) {
     // The write to the port not yet open: every check passed.
   }
   return std::nullopt;
@@ -168,8 +169,8 @@ int Session::Open() {
   SetSerialPortFactory([this] { return std::make_unique<DevicePort>(device_, received_); });
   try {
     OpenPort(ui_);
-  } catch (const EInOutError&) {
-    return Fail(kExitPort, "cannot open " + Cause());
+  } catch (const EPortError& failure) {
+    return PortFailure(failure);
   }
   ui_.bytesWaiting = []() -> std::optional<std::uint32_t> {
     auto* port = dynamic_cast<DevicePort*>(PortHandle.get());
@@ -233,17 +234,34 @@ int Session::SendCommand() {
   return kExitOk;
 }
 
+int Session::PortFailure(const EPortError& failure) {
+  switch (failure.Step()) {
+    case PortStep::kOpen:
+      return Fail(kExitPort, "cannot open " + Cause(failure.Cause()));
+    case PortStep::kWrite:
+      return Fail(kExitLineFailure, "cannot write to " + Cause(failure.Cause()));
+    case PortStep::kRead:
+    case PortStep::kLineQuery:
+      break;
+  }
+  return Fail(kExitLineFailure, "cannot read from " + Cause(failure.Cause()));
+}
+
 Session::Ending Session::Step(const std::function<void(AppUi&)>& step) {
   received_.clear();
   ui_.StartStep();
   LineErrors = 0;
   // The session keeps its own time-out; the window's count of unanswered requests stays out.
   NoAnswerCount = 0;
-  std::string raised;
+  ForgetPortFailure();
+  std::optional<EPortError> portFailure;
+  bool raised = false;
   try {
     step(ui_);
-  } catch (const AppError& e) {
-    raised = e.what();
+  } catch (const EPortError& e) {
+    portFailure = e;
+  } catch (const AppError&) {
+    raised = true;
   }
 
   if (ui_.stamped) {
@@ -269,19 +287,16 @@ Session::Ending Session::Step(const std::function<void(AppUi&)>& step) {
     trouble_.clear();
   }
 
-  if (!raised.empty()) {
-    if (raised == WriteErrorMessage()) {
-      return Fail(kExitLineFailure, "cannot write to " + Cause());
+  if (portFailure) return PortFailure(*portFailure);
+  // Model 1's request reports line errors at once; they count when they persist.
+  if (raised && (LineErrors & kLineErrorMask)) trouble_ = LineTrouble(LineErrors) + kLineHint;
+  // A box of the polling tick: a failed read (the port call that failed in this step), or a
+  // failure that came ten times in a row.
+  if (!ui_.messages.empty()) {
+    const auto& failure = LastPortFailure();
+    if (failure && (failure->Step() == PortStep::kRead || failure->LineLost())) {
+      return PortFailure(*failure);
     }
-    if (raised == ReadErrorMessage()) {
-      return Fail(kExitLineFailure, "cannot read from " + Cause());
-    }
-    // Model 1's request reports line errors at once; they count when they persist.
-    if (LineErrors & kLineErrorMask) trouble_ = LineTrouble(LineErrors) + kLineHint;
-  }
-  // A box of the polling tick: a failed read, or a failure that came ten times in a row.
-  for (const std::string& message : ui_.messages) {
-    if (message == ReadErrorMessage()) return Fail(kExitLineFailure, "cannot read from " + Cause());
     if (LineErrors & kLineErrorMask) {
       return Fail(kExitLineFailure, LineTrouble(LineErrors) + " ten times in a row" + kLineHint);
     }

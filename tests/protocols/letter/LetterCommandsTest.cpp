@@ -190,7 +190,14 @@ TEST_F(Model1Request, FailedReadRaises) {
     l.Arrive("partial");
     l.failRead = true;
   };
-  EXPECT_EQ(Raised(), "Ошибка чтения из порта COM3");
+  try {
+    RequestReportAndWait(ui);
+    ADD_FAILURE() << "no error raised";
+  } catch (const EPortError& e) {
+    EXPECT_STREQ(e.what(), "Ошибка чтения из порта COM3");
+    EXPECT_EQ(e.Step(), PortStep::kRead);
+    EXPECT_EQ(e.Cause().systemText, line->failure.systemText);
+  }
   EXPECT_EQ(ui.memo, "previous");
 }
 

@@ -109,8 +109,11 @@ TEST_F(DataRequestTest, Model0PortFailuresRaiseAndKeepTheShownValues) {
   try {
     RequestDataAndWait(ui);
     ADD_FAILURE() << "no error raised";
-  } catch (const EInOutError& e) {
+  } catch (const EPortError& e) {
     EXPECT_EQ(std::string(e.what()), "Ошибка чтения из порта COM3");
+    EXPECT_EQ(e.Step(), PortStep::kRead);
+    EXPECT_EQ(e.Cause().kind, line->failure.kind);
+    EXPECT_EQ(e.Cause().systemText, line->failure.systemText);
   }
   line->failRead = false;
   line->failWrite = true;
