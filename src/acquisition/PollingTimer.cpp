@@ -120,7 +120,7 @@ void Timer1Timer(AppUi& ui) {
       break;
     case Polling::Reports:
       if (!WatchLineErrors(ui) || !TakeWaitingBytes()) return;
-      if (traits.outputModes && DeviceSettings.SettingsMode != kModeRequest) {
+      if (InContinuousMode(traits, DeviceSettings.SettingsMode)) {
         PollContinuousOutput(*model, ui);
       } else {
         CaptureReport(*model, ui);

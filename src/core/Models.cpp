@@ -108,6 +108,10 @@ constexpr ModelTraits kTraits[kModelCount] = {
 
 }  // namespace
 
+bool InContinuousMode(const ModelTraits& traits, std::string_view settingsMode) {
+  return traits.outputModes && settingsMode != kModeRequest;
+}
+
 const ModelTraits& TraitsOf(Model model) {
   return kTraits[IndexOf(model)];
 }

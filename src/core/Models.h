@@ -3,6 +3,7 @@
 // the commands, the polling tick and the window read.
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 namespace trevalo {
 
@@ -107,6 +108,14 @@ struct ModelTraits {
   bool wholeWeight = false;  // reports the weight alone, as a whole number
   WindowProfile window = {};
 };
+
+// The output-mode tokens of the settings; compared exactly and case-sensitively.
+inline constexpr const char* kModeRequest = "REQUEST";
+inline constexpr const char* kModeContinuous = "CONTINUOUS";
+
+// Whether the model sends its status records by itself: it has output modes and the mode in
+// the settings is anything but "REQUEST" (an unknown token counts as continuous).
+bool InContinuousMode(const ModelTraits& traits, std::string_view settingsMode);
 
 const ModelTraits& TraitsOf(Model model);
 // The traits of the model at a list index; none outside 0..5.

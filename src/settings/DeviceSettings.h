@@ -17,8 +17,7 @@ inline constexpr const char* kEvenParity = "EVENPARITY";
 inline constexpr const char* kOddParity = "ODDPARITY";
 inline constexpr const char* kOneStopBit = "ONESTOPBIT";
 inline constexpr const char* kTwoStopBits = "TWOSTOPBITS";
-inline constexpr const char* kModeRequest = "REQUEST";
-inline constexpr const char* kModeContinuous = "CONTINUOUS";
+// kModeRequest and kModeContinuous: core/Models.h.
 
 struct DeviceSettingsRecord {
   std::int32_t SerialNum = 1;

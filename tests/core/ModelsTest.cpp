@@ -55,5 +55,19 @@ TEST(Models, TheWindowOffersWhatTheModelDoes) {
   EXPECT_EQ(files.size(), static_cast<std::size_t>(kModelCount));
 }
 
+// Only Wildcat and Kingbird have output modes; for them any token but the exact "REQUEST" is
+// continuous, as the window and the polling tick have always read it.
+TEST(Models, ContinuousModeIsAnOutputModeModelNotSetToRequest) {
+  for (std::int32_t index = 0; index < kModelCount; ++index) {
+    const ModelTraits& t = *TraitsAt(index);
+    SCOPED_TRACE(t.name);
+    const bool modes = index == IndexOf(Model::Wildcat) || index == IndexOf(Model::Kingbird);
+    EXPECT_FALSE(InContinuousMode(t, kModeRequest));
+    EXPECT_EQ(InContinuousMode(t, kModeContinuous), modes);
+    EXPECT_EQ(InContinuousMode(t, "request"), modes);
+    EXPECT_EQ(InContinuousMode(t, ""), modes);
+  }
+}
+
 }  // namespace
 }  // namespace trevalo

@@ -51,7 +51,7 @@ enum class Requests {
 
 Requests RequestsFor(const ModelTraits& traits) {
   // In continuous mode the window's request button is off: the records come by themselves.
-  if (traits.outputModes && DeviceSettings.SettingsMode != kModeRequest) return Requests::kNone;
+  if (InContinuousMode(traits, DeviceSettings.SettingsMode)) return Requests::kNone;
   switch (traits.infoRequest) {
     case InfoRequest::AndWait:
       return Requests::kSelfReading;

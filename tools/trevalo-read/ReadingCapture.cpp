@@ -9,10 +9,9 @@
 namespace trevalo::cli {
 namespace {
 
-// What the polling tick runs for the models with output modes: anything but "REQUEST" is
-// continuous.
+// What the polling tick runs for the models with output modes.
 bool StatusRecords(const ModelTraits& traits) {
-  return traits.outputModes && DeviceSettings.SettingsMode != kModeRequest;
+  return InContinuousMode(traits, DeviceSettings.SettingsMode);
 }
 
 std::string Lower(std::string text) {
