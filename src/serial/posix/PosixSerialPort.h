@@ -34,8 +34,6 @@ class PosixSerialPort : public SerialPort {
   bool Write(const std::uint8_t* src, std::uint32_t n, std::uint32_t& written) override;
   std::string TakeWaiting() override;
 
-  int Descriptor() const { return fd_; }
-
  private:
   enum class Intake { kBytes, kNone, kFailed };
   // One non-blocking read from the device, decoded into queue_; a failure's cause goes to
