@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <optional>
+#include <utility>
 
 #include "core/Models.h"
 #include "core/ReadingTime.h"
@@ -43,7 +44,7 @@ bool IsPollingModel() {
     case Polling::Records:
       return true;
     case Polling::Reports:
-      return traits.outputModes && DeviceSettings.SettingsMode != kModeRequest;
+      return InContinuousMode(traits, DeviceSettings.SettingsMode);
     case Polling::None:
       break;
   }
@@ -68,8 +69,8 @@ void WatchSilence() {
   }
 }
 
-void SetSilenceClock(std::function<std::uint64_t()> clock) {
-  Clock() = std::move(clock);
+std::function<std::uint64_t()> SetSilenceClock(std::function<std::uint64_t()> clock) {
+  return std::exchange(Clock(), std::move(clock));
 }
 
 void ResetSilenceWatch() {

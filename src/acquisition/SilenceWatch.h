@@ -16,7 +16,8 @@ bool IsPollingModel();
 void WatchSilence();
 
 // Tests: milliseconds of a monotonic clock; an empty function restores the steady clock.
-void SetSilenceClock(std::function<std::uint64_t()> clock);
+// Returns the clock set before.
+std::function<std::uint64_t()> SetSilenceClock(std::function<std::uint64_t()> clock);
 // Tests: forget what was seen.
 void ResetSilenceWatch();
 

@@ -1,6 +1,7 @@
 #include "serial/LineTap.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace trevalo {
@@ -49,8 +50,8 @@ void DetachLineSink(LineSink* sink) {
   detail::attachedLineSinks = sinks.size();
 }
 
-void SetFrameReader(FrameReader reader) {
-  Reader() = std::move(reader);
+FrameReader SetFrameReader(FrameReader reader) {
+  return std::exchange(Reader(), std::move(reader));
 }
 
 void TapBytes(LineDirection direction, std::int32_t port, const std::uint8_t* bytes,

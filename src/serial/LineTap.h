@@ -33,7 +33,8 @@ inline bool LineTapActive() {
 // Gives the reading of a frame or record ("запрос информации") for the event's reading field;
 // the protocols know what the bytes mean, the link does not. Empty: no readings.
 using FrameReader = std::function<std::string(const LineEvent& event)>;
-void SetFrameReader(FrameReader reader);
+// Returns the reader set before.
+FrameReader SetFrameReader(FrameReader reader);
 
 // Used by the link (and by whatever else knows of an event on the line); these do nothing
 // while no sink is attached.

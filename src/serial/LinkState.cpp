@@ -1,5 +1,7 @@
 #include "serial/LinkState.h"
 
+#include <utility>
+
 #include "serial/Link.h"
 #ifndef _WIN32
 #include "serial/posix/DeviceMapping.h"
@@ -32,8 +34,8 @@ std::uint64_t LinkOpenCount() {
   return openCount;
 }
 
-void SetLinkStatusObserver(std::function<void()> observer) {
-  Observer() = std::move(observer);
+std::function<void()> SetLinkStatusObserver(std::function<void()> observer) {
+  return std::exchange(Observer(), std::move(observer));
 }
 
 void NoteLinkOpened(std::int32_t serialNum, const std::string& device) {

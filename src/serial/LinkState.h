@@ -31,8 +31,9 @@ inline bool LinkLost() {
 // Counts the opens that succeeded: a new open starts a new watch for silence.
 std::uint64_t LinkOpenCount();
 
-// Told of every change of the status (the window's state line and title).
-void SetLinkStatusObserver(std::function<void()> observer);
+// Told of every change of the status (the window's state line and title). Returns the
+// observer set before.
+std::function<void()> SetLinkStatusObserver(std::function<void()> observer);
 
 // The link reports here.
 void NoteLinkOpened(std::int32_t serialNum, const std::string& device);

@@ -11,6 +11,7 @@
 #include "serial/fake/FakeSerialPort.h"
 #include "settings/DeviceSettings.h"
 #include "support/FakeUi.h"
+#include "support/ScopedHooks.h"
 
 namespace trevalo {
 namespace {
@@ -42,7 +43,6 @@ class LineTapTest : public ::testing::Test {
   }
   void TearDown() override {
     DetachLineSink(&recorder);
-    SetFrameReader({});
     ResetLink();
     UninstallFakeSerial();
     ResetDeviceSettings();
@@ -60,6 +60,7 @@ class LineTapTest : public ::testing::Test {
     return seen;
   }
 
+  test::ScopedHooks hooks;
   std::shared_ptr<FakeLine> line;
   test::FakeUi ui;
   Recorder recorder;
