@@ -54,7 +54,7 @@ void FormLogic::ApplyModelProfile() {
   view_.SetEnabled(Control::Button3, profile.button3Enabled);
   view_.SetEnabled(Control::Button1, profile.button1Enabled);
   view_.SetEnabled(Control::Button4, profile.button4Enabled);
-  if (traits.outputModes && DeviceSettings.SettingsMode != kModeRequest) {
+  if (InContinuousMode(traits, DeviceSettings.SettingsMode)) {
     view_.SetEnabled(Control::Button4, false);
   }
   if (profile.button5Enabled) view_.SetEnabled(Control::Button5, *profile.button5Enabled);
