@@ -29,27 +29,28 @@ void ForceFourEightyEvenOne(DeviceSettingsRecord& settings) {
 
 }  // namespace
 
-LineConfig LineConfigFor(std::int32_t model, DeviceSettingsRecord& settings) {
+void ApplyLineRule(std::int32_t model, DeviceSettingsRecord& settings) {
   const ModelTraits* traits = TraitsAt(model);
-  LineConfig config;
   switch (traits ? traits->line : LineRule::FromSettings) {
     case LineRule::Fixed4800Even:
-      config = {4800, 8, 2, 0};
       ForceFourEightyEvenOne(settings);
       break;
     case LineRule::BaudOnly:
-      config = {BaudFromToken(settings.SerialBaudRate), 8, 0, 0};
       settings.SerialByteSize = 8;
       settings.SerialParity = kNoParity;
       settings.SerialStopBits = kOneStopBit;
       break;
     case LineRule::FromSettings:
-      config.baudRate = BaudFromToken(settings.SerialBaudRate);
-      config.byteSize = static_cast<std::uint8_t>(settings.SerialByteSize);
-      config.parity = ParityFromToken(settings.SerialParity);
-      config.stopBits = StopBitsFromToken(settings.SerialStopBits);
       break;
   }
+}
+
+LineConfig LineConfigOf(const DeviceSettingsRecord& settings) {
+  LineConfig config;
+  config.baudRate = BaudFromToken(settings.SerialBaudRate);
+  config.byteSize = static_cast<std::uint8_t>(settings.SerialByteSize);
+  config.parity = ParityFromToken(settings.SerialParity);
+  config.stopBits = StopBitsFromToken(settings.SerialStopBits);
   return config;
 }
 

@@ -137,7 +137,8 @@ void OpenPort(TimerSwitch& timer) {
   }
   NoteLinkOpened(serialNum, DeviceBehindPort(serialNum));
 
-  PortLineConfig = LineConfigFor(ModelIndex, DeviceSettings);
+  ApplyLineRule(ModelIndex, DeviceSettings);
+  PortLineConfig = LineConfigOf(DeviceSettings);
   TapPortOpened(DeviceSettings.SerialNum, PortLineConfig);
   PortTimeoutRecord = TimeoutsFor(ModelIndex, PortLineConfig.baudRate);
   if (const std::optional<bool> timerOn = TimerStateFor(ModelIndex)) {

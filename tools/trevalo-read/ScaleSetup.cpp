@@ -116,7 +116,8 @@ std::string SetUpScale(const ReadOptions& o) {
   if (const std::int32_t number = PortNumberOf(o.port, file)) DeviceSettings.SerialNum = number;
 
   DeviceSettingsRecord applied = DeviceSettings;
-  return CheckLine(o, LineConfigFor(o.model, applied));
+  ApplyLineRule(o.model, applied);
+  return CheckLine(o, LineConfigOf(applied));
 }
 
 std::int32_t ComNumber(const std::string& port) {
