@@ -32,8 +32,9 @@ class LinkStateTest : public AppTest {
   static void RunFor(int ms) {
     AppTest::WaitFor([] { return false; }, ms);
   }
-  // Lets the window run until condition holds or ms have passed; the time it took, or -1.
-  static qint64 WaitFor(const std::function<bool()>& condition, int ms) {
+  // Lets the window run until condition holds or ms have passed; the milliseconds it took, or
+  // -1 when it never held. (AppTest::WaitFor tells only whether it held.)
+  static qint64 MillisecondsUntil(const std::function<bool()>& condition, int ms) {
     QElapsedTimer clock;
     clock.start();
     while (!condition()) {
@@ -103,14 +104,14 @@ TEST_F(LinkStateTest, AFailedStartUpOpenIsRetriedAboutOnceASecondUntilItSucceeds
   ASSERT_EQ(messages_, std::vector<std::string>{"Ошибка инициализации порта COM1."});
   const long opens = OpenAttempts();
   // Quiet retries, none sooner than the second.
-  EXPECT_GE(WaitFor([&] { return OpenAttempts() > opens; }, 5000), 900);
-  EXPECT_GE(WaitFor([&] { return OpenAttempts() > opens + 1; }, 5000), 900);
+  EXPECT_GE(MillisecondsUntil([&] { return OpenAttempts() > opens; }, 5000), 900);
+  EXPECT_GE(MillisecondsUntil([&] { return OpenAttempts() > opens + 1; }, 5000), 900);
   EXPECT_EQ(messages_.size(), 1u);
   EXPECT_FALSE(form.Timer1->isActive());
 
   line_->failOpen = false;
   line_->written.clear();
-  ASSERT_GE(WaitFor([&] { return line_->open; }, 5000), 0);
+  ASSERT_TRUE(WaitFor([&] { return line_->open; }, 5000));
   // As at start-up: the window arranged for the model, the stored price asked for, polling on.
   EXPECT_EQ(form.Button1->text().toStdString(), "Передача цены");
   EXPECT_EQ(line_->written, std::string("\0\0\x03", 3));
@@ -129,7 +130,7 @@ TEST_F(LinkStateTest, PickingAnotherPortEndsTheOldRetriesAndStartsFromThatOpen) 
   EXPECT_EQ(messages_.back(), "Ошибка инициализации порта COM5.");
   EXPECT_EQ(Title(), "Trevalo1401 — COM5: нет связи");
   line_->failOpen = false;
-  ASSERT_GE(WaitFor([&] { return line_->open; }, 5000), 0);
+  ASSERT_TRUE(WaitFor([&] { return line_->open; }, 5000));
   EXPECT_EQ(line_->openedPath, "//./COM5");
 }
 
@@ -158,7 +159,7 @@ TEST_F(LinkStateTest, TheLossBoxDoesNotHoldUpTheReconnect) {
     QTimer::singleShot(10, watch);
   };
   QTimer::singleShot(0, watch);
-  const qint64 took = WaitFor([&] { return reopenedUnderTheBox; }, 8000);
+  const qint64 took = MillisecondsUntil([&] { return reopenedUnderTheBox; }, 8000);
   EXPECT_GE(took, 0);
   RunFor(300);
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
@@ -198,7 +199,7 @@ TEST_F(LinkStateTest, ARetryThatLosesTheDeviceAgainStillLeavesRoomForTheNext) {
     QTimer::singleShot(10, watch);
   };
   QTimer::singleShot(0, watch);
-  EXPECT_GE(WaitFor([&] { return priceRequests >= 2 && line_->open; }, 10000), 0);
+  EXPECT_TRUE(WaitFor([&] { return priceRequests >= 2 && line_->open; }, 10000));
   EXPECT_EQ(boxes.size(), 2u) << "the loss, then the retry's failed read";
   RunFor(200);
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
