@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <thread>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -27,6 +27,16 @@ namespace trevalo::test {
 namespace {
 
 constexpr const char* kUsage = "usage: trevalo-read";
+
+// The lock file a program holding device keeps in this test process's own lock folder, which
+// the programs it starts inherit.
+std::string LockFileOf(const std::string& device) {
+  const char* dir = std::getenv("TREVALO_LOCK_DIR");
+  EXPECT_NE(dir, nullptr) << "every test process keeps its locks in a folder of its own";
+  std::string name = device.substr(device.rfind("/dev/", 0) == 0 ? 5 : 0);
+  std::replace(name.begin(), name.end(), '/', '_');
+  return std::string(dir != nullptr ? dir : "") + "/LCK.." + name;
+}
 
 class TrevaloRead : public ::testing::Test {
  protected:
@@ -195,17 +205,21 @@ std::vector<ModelCase> ModelCases() {
 class ReadEachModel : public TrevaloRead, public ::testing::WithParamInterface<ModelCase> {
  protected:
   // One read in the format; for a scale that prints only when its button is pressed, the
-  // simulator prints while the program waits.
+  // simulator prints once the program holds the port (its lock file is there), and again
+  // every 2 s while no reading came: a report that came while the open was still purging
+  // the port is gone.
   ReadRun Read(Simulator& sim, const std::string& format) {
     std::vector<std::string> args = GetParam().cli;
     args.insert(args.end(), {"--port", sim.Path(), "read", "--format", format});
     if (!GetParam().needsReport) return RunTrevaloRead(args);
-    ReadRun run;
-    std::thread reader([&] { run = RunTrevaloRead(args); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
-    sim.Do("report");
-    reader.join();
-    return run;
+    std::optional<std::chrono::steady_clock::time_point> printed;
+    return RunTrevaloRead(args, 20000, [&](const ReadRun& sofar) {
+      const auto now = std::chrono::steady_clock::now();
+      if (!sofar.out.empty() || !FileExists(LockFileOf(sim.Path()))) return;
+      if (printed && now - *printed < std::chrono::seconds(2)) return;
+      sim.Do("report");
+      printed = now;
+    });
   }
 };
 
@@ -387,11 +401,10 @@ TEST_F(TrevaloRead, APortThatCannotBeOpenedEndsWithThreeAndSaysWhy) {
   const std::string lockDir = inherited;
   ::setenv("TREVALO_LOCK_DIR", locks.Path().c_str(), 1);
   PseudoTerminal locked;
-  std::string lockName = locked.Path().substr(std::string("/dev/").size());
-  std::replace(lockName.begin(), lockName.end(), '/', '_');
   char pid[16];
   std::snprintf(pid, sizeof pid, "%10ld\n", static_cast<long>(::getpid()));
-  WriteFileBytes(locks.File("LCK.." + lockName), pid);
+  WriteFileBytes(LockFileOf(locked.Path()), pid);
+  ASSERT_EQ(LockFileOf(locked.Path()).rfind(locks.Path(), 0), 0u);
   const ReadRun lockedRun = RunTrevaloRead({"--model", "3", "--port", locked.Path()});
   ::setenv("TREVALO_LOCK_DIR", lockDir.c_str(), 1);
   EXPECT_EQ(lockedRun.exitCode, 3);
@@ -424,12 +437,14 @@ TEST_F(TrevaloRead, APortThatCannotBeOpenedEndsWithThreeAndSaysWhy) {
 
 TEST_F(TrevaloRead, AScaleThatGoesAwayEndsTheWatchWithFiveAndSaysWhy) {
   Simulator sim({"--model", "5"});
-  std::thread away([&sim] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
-    sim.Command("quit");
-  });
-  const ReadRun run = RunTrevaloRead({"--model", "5", "--port", sim.Path(), "watch"});
-  away.join();
+  // The scale goes away once the first reading is out.
+  bool quit = false;
+  const ReadRun run = RunTrevaloRead({"--model", "5", "--port", sim.Path(), "watch"}, 20000,
+                                     [&](const ReadRun& sofar) {
+                                       if (quit || sofar.out.empty()) return;
+                                       sim.Command("quit");
+                                       quit = true;
+                                     });
   EXPECT_EQ(run.exitCode, 5) << run.err;
   EXPECT_FALSE(run.out.empty());
   ASSERT_EQ(Lines(run.err).size(), 1u) << run.err;

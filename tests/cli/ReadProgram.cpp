@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -22,7 +23,8 @@ extern char** environ;
 
 namespace trevalo::test {
 
-ReadRun RunTrevaloRead(const std::vector<std::string>& args, int waitMs) {
+ReadRun RunTrevaloRead(const std::vector<std::string>& args, int waitMs,
+                       const std::function<void(const ReadRun& sofar)>& whileRunning) {
   using Clock = std::chrono::steady_clock;
   ReadRun run;
   int out[2], err[2];
@@ -60,12 +62,15 @@ ReadRun RunTrevaloRead(const std::vector<std::string>& args, int waitMs) {
   bool killed = false;
   int open = 2;
   while (open > 0) {
+    if (whileRunning && !killed) whileRunning(run);
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
     if (left.count() <= 0 && !killed) {
       ::kill(pid, SIGKILL);
       killed = true;
     }
-    const int ready = ::poll(fds, 2, killed ? 1000 : static_cast<int>(left.count()));
+    int wait = killed ? 1000 : static_cast<int>(left.count());
+    if (whileRunning) wait = std::min(wait, 50);
+    const int ready = ::poll(fds, 2, wait);
     if (ready < 0 && errno == EINTR) continue;
     if (ready <= 0) continue;
     for (int i = 0; i < 2; ++i) {

@@ -3,6 +3,7 @@
 // error, and how long it ran.
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,8 +16,11 @@ struct ReadRun {
   long long elapsedMs = 0;
 };
 
-// Runs trevalo-read with these arguments; kills it after waitMs.
-ReadRun RunTrevaloRead(const std::vector<std::string>& args, int waitMs = 20000);
+// Runs trevalo-read with these arguments; kills it after waitMs. whileRunning, when given, is
+// called with what the program has written so far each time it writes and at least every
+// 50 ms, so that a test can act on the program's progress instead of guessing it from a time.
+ReadRun RunTrevaloRead(const std::vector<std::string>& args, int waitMs = 20000,
+                       const std::function<void(const ReadRun& sofar)>& whileRunning = {});
 
 // The copy of trevalo-read the tests run, alone in a folder, so that a Trevalo.ini beside the
 // build's programs never reaches the tests; a test may write one beside it (and removes it).

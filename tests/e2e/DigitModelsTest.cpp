@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
 #include <set>
 
 #include "E2eFixture.h"
@@ -176,10 +177,22 @@ TEST_F(DigitModels, Model3PacedScaleGivesOnlyRecordsItSent) {
   const std::string b = "05.03.09 14:07\t2,500\t7,50\t18,75\r\n";
   ASSERT_TRUE(watch(b));
 
-  const std::vector<std::string> logged = Records(ResultsFile("ICS_NT.txt"), {a, b});
-  // Both values were logged (the waits above); how many times each depends on how busy the
-  // machine keeps the ticks, so only what was logged is checked.
-  for (const std::string& record : logged) EXPECT_TRUE(record == a || record == b) << record;
+  // Between the two commands the scale holds the new weight at the old price, and sends it:
+  // a tick may log that record too. Each record logged is one the scale sent, in the order it
+  // sent them; how many times each depends on how busy the machine keeps the ticks.
+  const std::string between = "05.03.09 14:07\t2,500\t12,34\t30,85\r\n";
+  const std::vector<std::string> sent = {a, between, b};
+  const std::vector<std::string> logged =
+      DistinctRecords(ResultsFile("ICS_NT.txt"), {a, between, b});
+  auto next = sent.begin();
+  for (const std::string& record : logged) {
+    next = std::find(next, sent.end(), record);
+    EXPECT_NE(next, sent.end()) << "not sent, or out of order: " << record;
+    if (next == sent.end()) break;
+  }
+  ASSERT_FALSE(logged.empty());
+  EXPECT_EQ(logged.front(), a);
+  EXPECT_EQ(logged.back(), b);
   // The window before the first reading (the program started on a port where nothing
   // answers), then each step of the scale's change.
   const std::set<std::string> possible = {"0,000 0,00 0,00", "0,125 12,34 1,54",
