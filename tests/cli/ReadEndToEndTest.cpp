@@ -27,6 +27,10 @@ namespace trevalo::test {
 namespace {
 
 constexpr const char* kUsage = "usage: trevalo-read";
+// --timeout for the runs that are about something else than the time-out: ICS NT's records
+// are framed by the silence before them, and a tick held up on a loaded machine cannot tell
+// the silence and drops the record until the next request.
+constexpr const char* kGenerous = "20";
 
 // The lock file a program holding device keeps in this test process's own lock folder, which
 // the programs it starts inherit.
@@ -150,7 +154,7 @@ std::vector<ModelCase> ModelCases() {
        " 002.500 kg B"},
       {"KingbirdReport",
        {"--model", "2", "--weight", "2.5"},
-       {"--model", "2", "--timeout", "8"},
+       {"--model", "2"},
        "",
        "",
        "",
@@ -210,7 +214,9 @@ class ReadEachModel : public TrevaloRead, public ::testing::WithParamInterface<M
   // the port is gone.
   ReadRun Read(Simulator& sim, const std::string& format) {
     std::vector<std::string> args = GetParam().cli;
-    args.insert(args.end(), {"--port", sim.Path(), "read", "--format", format});
+    // The default time-out of 3 s is no subject here: a loaded machine may need more.
+    args.insert(args.end(),
+                {"--port", sim.Path(), "read", "--format", format, "--timeout", kGenerous});
     if (!GetParam().needsReport) return RunTrevaloRead(args);
     std::optional<std::chrono::steady_clock::time_point> printed;
     return RunTrevaloRead(args, 20000, [&](const ReadRun& sofar) {
@@ -303,8 +309,9 @@ INSTANTIATE_TEST_SUITE_P(AllModels, ReadEachModel, ::testing::ValuesIn(ModelCase
 
 TEST_F(TrevaloRead, WatchCountsReadingsOfAStreamingScale) {
   Simulator sim({"--model", "1", "--mode", "continuous", "--checksum", "--weight", "1.5"});
-  const ReadRun run = RunTrevaloRead({"watch", "--model", "1", "--port", sim.Path(), "--mode",
-                                      "continuous", "--count", "5", "--format", "csv"});
+  const ReadRun run =
+      RunTrevaloRead({"watch", "--timeout", kGenerous, "--model", "1", "--port", sim.Path(),
+                      "--mode", "continuous", "--count", "5", "--format", "csv"});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   const std::vector<std::string> rows = Lines(run.out);
   ASSERT_EQ(rows.size(), 6u) << run.out;
@@ -346,7 +353,8 @@ TEST_F(TrevaloRead, CommandsReachTheScale) {
   ASSERT_EQ(RunTrevaloRead({"--model", "3", "--port", sim.Path(), "price", "7,25"}).exitCode, 0);
   EXPECT_NE(sim.Status().find("price=7.25"), std::string::npos) << sim.Status();
   ASSERT_EQ(RunTrevaloRead({"--model", "3", "--port", sim.Path(), "tare"}).exitCode, 0);
-  const ReadRun read = RunTrevaloRead({"--model", "3", "--port", sim.Path(), "--format", "csv"});
+  const ReadRun read = RunTrevaloRead(
+      {"--model", "3", "--port", sim.Path(), "--format", "csv", "--timeout", kGenerous});
   ASSERT_EQ(read.exitCode, 0) << read.err;
   const std::vector<std::string> f = CsvFields(Lines(read.out).at(1));
   EXPECT_EQ(f[2], "0.000");
@@ -457,7 +465,8 @@ TEST_F(TrevaloRead, ComPortsResolveThroughTheSettingsFile) {
   TempDir dir;
   const std::string ini = dir.File("Trevalo.ini");
   WriteFileBytes(ini, "[ports]\r\ncom7=" + sim.Path() + "\r\n");
-  const ReadRun run = RunTrevaloRead({"--model", "5", "--port", "com7", "--settings", ini});
+  const ReadRun run =
+      RunTrevaloRead({"--model", "5", "--port", "com7", "--settings", ini, "--timeout", kGenerous});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(Split(Lines(run.out).at(0), '\t').at(1), "77");
 }
@@ -468,8 +477,8 @@ TEST_F(TrevaloRead, TraceHoldsTheTrafficOfTheRead) {
   const std::string ini = dir.File("Trevalo.ini");
   WriteFileBytes(ini, "[Ports]\r\nCOM7=" + sim.Path() + "\r\n");
   const std::string trace = dir.File("trace.txt");
-  const ReadRun run =
-      RunTrevaloRead({"--model", "3", "--port", "COM7", "--settings", ini, "--trace", trace});
+  const ReadRun run = RunTrevaloRead({"--model", "3", "--port", "COM7", "--settings", ini,
+                                      "--trace", trace, "--timeout", kGenerous});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   const std::string text = ReadFileBytes(trace);
   // Requests and the record that answered them, framed by the quiet line before it. An answer
