@@ -354,9 +354,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Combine(
         ::testing::Values(PortStep::kOpen, PortStep::kWrite, PortStep::kRead, PortStep::kLineQuery),
         ::testing::Values(PortErrorKind::kNotFound, PortErrorKind::kHungUp, PortErrorKind::kOther)),
-    [](const ::testing::TestParamInfo<FailureCase>& info) {
-      std::string name = std::string(PortStepName(std::get<0>(info.param))) + "_" +
-                         PortErrorKindName(std::get<1>(info.param));
+    [](const ::testing::TestParamInfo<FailureCase>& param) {
+      std::string name = std::string(PortStepName(std::get<0>(param.param))) + "_" +
+                         PortErrorKindName(std::get<1>(param.param));
       for (char& c : name) {
         if (c == ' ') c = '_';
       }
