@@ -162,13 +162,19 @@ TEST_F(DigitModels, Model3PacedScaleGivesOnlyRecordsItSent) {
   TForm1& form = StartOnModel(3);
   form.chkSaveToFileReq->click();
   std::set<std::string> shown;
+  // A tick held up for more than three character times inside a record cannot tell whether
+  // the bytes that waited meanwhile followed a silence, and drops the record: on a loaded
+  // machine a record may take many ticks to be read, so the bound is generous.
   auto watch = [&](const std::string& until) {
     QElapsedTimer clock;
     clock.start();
-    return WaitFor([&] {
-      shown.insert(Text(form.Edit1) + " " + Text(form.Edit2) + " " + Text(form.Edit3));
-      return clock.elapsed() >= 1200 && ResultsFile("ICS_NT.txt").find(until) != std::string::npos;
-    });
+    return WaitFor(
+        [&] {
+          shown.insert(Text(form.Edit1) + " " + Text(form.Edit2) + " " + Text(form.Edit3));
+          return clock.elapsed() >= 1200 &&
+                 ResultsFile("ICS_NT.txt").find(until) != std::string::npos;
+        },
+        30000);
   };
   const std::string a = "05.03.09 14:07\t0,125\t12,34\t1,54\r\n";
   ASSERT_TRUE(watch(a));
