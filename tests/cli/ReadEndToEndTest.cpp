@@ -477,8 +477,11 @@ TEST_F(TrevaloRead, TraceHoldsTheTrafficOfTheRead) {
   const std::string ini = dir.File("Trevalo.ini");
   WriteFileBytes(ini, "[Ports]\r\nCOM7=" + sim.Path() + "\r\n");
   const std::string trace = dir.File("trace.txt");
+  // The scale answers at once, and on a loaded machine its answer may come before the tick's
+  // purge: discarded whole, and asked for again after the time-out.
   const ReadRun run = RunTrevaloRead({"--model", "3", "--port", "COM7", "--settings", ini,
-                                      "--trace", trace, "--timeout", kGenerous});
+                                      "--trace", trace, "--timeout", "1.5", "--retries", "10"},
+                                     30000);
   ASSERT_EQ(run.exitCode, 0) << run.err;
   const std::string text = ReadFileBytes(trace);
   // Requests and the record that answered them, framed by the quiet line before it. An answer
