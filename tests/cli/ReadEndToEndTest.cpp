@@ -558,16 +558,6 @@ TEST_F(TrevaloRead, BadArgumentsEndWithTwoAndAUsageLine) {
   EXPECT_EQ(scale.Receive(1, std::chrono::milliseconds(100)), "");
 }
 
-// The lock file serial terminals honour, "" when no lock directory took one.
-std::string LockFileOf(const std::string& device) {
-  std::string name = device.substr(5);  // "pts/3"
-  std::replace(name.begin(), name.end(), '/', '_');
-  for (const char* folder : {"/var/lock/", "/run/lock/"}) {
-    if (FileExists(folder + ("LCK.." + name))) return folder + ("LCK.." + name);
-  }
-  return "";
-}
-
 TEST_F(TrevaloRead, OnARussianDesktopNumbersAndSystemTextsAreAsEverywhere) {
   if (const std::string why = ProvideRussianLocale(); !why.empty()) {
     GTEST_SKIP() << "no " << kRussianLocale << " here: " << why;
