@@ -16,6 +16,6 @@ bool WatchLineErrors(AppUi& ui);
 // The models that send 18-digit records.
 void PollDigitRecord(AppUi& ui);
 // What the line's tap is told of a framed record that is not all digits.
-inline constexpr const char* kEventNotADigitRecord = "запись отброшена: не только цифры";
+inline constexpr const char* kEventNotADigitRecord = "запись отброшена: не из цифр";
 
 }  // namespace trevalo

@@ -38,6 +38,8 @@ struct DeviceFacts {
   std::string usbVendorId;   // "0403"
   std::string usbProductId;  // "6001"
   std::string serialNumber;  // "A50285BI"
+  // Linux: the kernel's console is written to it (a serial console).
+  bool console = false;
   // Windows: the port's friendly name, "" when the system has none.
   std::string friendlyName;
   bool operator==(const DeviceFacts&) const = default;
@@ -57,6 +59,10 @@ std::vector<SerialDevice> ListSerialDevices(const DeviceTree& tree = SystemDevic
 // What the device at path is. A path in /dev is looked up in the tree's dev folder, following
 // links; on Windows a COM name or "//./COM<n>".
 DeviceFacts LookUpDevice(const std::string& path, const DeviceTree& tree = SystemDeviceTree());
+
+// The program that holds the device at path: "minicom, pid 1234", from the device's lock file
+// or the system's table of flock() locks; "" where neither tells (always on Windows).
+std::string DeviceHolder(const std::string& path);
 
 // The port numbers 1 to 32 that open the device at path, by section Ports of the settings
 // file iniPath and the default /dev/ttyS<n-1> (on Windows: the number of "COM<n>").

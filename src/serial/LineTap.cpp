@@ -97,19 +97,21 @@ std::string LineErrorEventText(std::uint32_t mask) {
     std::uint32_t bit;
     const char* name;
   } kKinds[] = {
-      {CE_RXPARITY, "чётность"},          {CE_FRAME, "кадр"},
-      {CE_OVERRUN, "переполнение порта"}, {CE_RXOVER, "переполнение буфера"},
-      {CE_BREAK, "разрыв линии"},         {CE_IOE, "ввод-вывод"},
+      // In the words of the program's own line-error boxes.
+      {CE_RXPARITY, "ошибка контроля четности"},
+      {CE_FRAME, "ошибка фрейма"},
+      {CE_OVERRUN, "переполнение порта"},
+      {CE_RXOVER, "переполнение буфера"},
+      {CE_BREAK, "разрыв линии"},
+      {CE_IOE, "ошибка ввода/вывода"},
   };
-  std::string text = "ошибка линии:";
-  bool first = true;
+  std::string text;
   for (const auto& kind : kKinds) {
     if (!(mask & kind.bit)) continue;
-    text += first ? " " : ", ";
+    if (!text.empty()) text += ", ";
     text += kind.name;
-    first = false;
   }
-  if (first) text += " код " + std::to_string(mask);
+  if (text.empty()) text = "ошибка линии: код " + std::to_string(mask);
   return text;
 }
 

@@ -52,7 +52,8 @@ inline constexpr const char* kEventOpenFailed = "порт не открыт";
 inline constexpr const char* kEventClosed = "порт закрыт";
 inline constexpr const char* kEventLost = "связь потеряна";
 inline constexpr const char* kEventWriteFailed = "ошибка записи";
-// "ошибка линии: чётность, кадр" for the line-error bits of mask.
+// "ошибка контроля четности, ошибка фрейма" for the line-error bits of mask, in the words of
+// the program's line-error boxes.
 std::string LineErrorEventText(std::uint32_t mask);
 
 }  // namespace trevalo

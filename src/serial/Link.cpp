@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/Errors.h"
+#include "serial/DeviceIdentity.h"
 #include "serial/LineTables.h"
 #include "serial/LineTap.h"
 #include "serial/LinkState.h"
@@ -56,6 +57,16 @@ PortError CauseOnPort() {
 const EPortError& KeepFailure(PortStep step, const PortError& cause) {
   LastFailure().emplace(PortStepMessage(step), step, cause, LinkLost());
   return *LastFailure();
+}
+
+// The device the port was last open on.
+struct OpenedDevice {
+  std::int32_t serialNum = 0;
+  DeviceIdentity identity;
+};
+OpenedDevice& LastOpened() {
+  static OpenedDevice opened;
+  return opened;
 }
 
 // A failed write, read or line query; if the device went away, the link is lost and the dead
@@ -135,7 +146,9 @@ void OpenPort(TimerSwitch& timer) {
                  cause.devicePath.empty() ? DeviceBehindPort(serialNum) : cause.devicePath, cause);
     throw KeepFailure(PortStep::kOpen, cause);
   }
-  NoteLinkOpened(serialNum, DeviceBehindPort(serialNum));
+  const std::string device = DeviceBehindPort(serialNum);
+  LastOpened() = {serialNum, IdentityOf(device)};
+  NoteLinkOpened(serialNum, device);
 
   ApplyLineRule(ModelIndex, DeviceSettings);
   PortLineConfig = LineConfigOf(DeviceSettings);
@@ -156,6 +169,15 @@ void OpenPort(TimerSwitch& timer) {
 }
 
 bool ReopenPort(TimerSwitch& timer) {
+  // Only the device the port had: a stranger under its name waits for the user to name it.
+  const std::int32_t serialNum = DeviceSettings.SerialNum;
+  if (LastOpened().serialNum == serialNum) {
+    const std::string device = DeviceBehindPort(serialNum);
+    if (!SameDevice(LastOpened().identity, IdentityOf(device))) {
+      NoteLinkLost(serialNum, device, {PortErrorKind::kStranger, "", device, 0});
+      return false;
+    }
+  }
   try {
     OpenPort(timer);
     return true;
@@ -257,6 +279,7 @@ void ResetLink() {
   LineErrors = 0;
   BytesWaiting = 0;
   LastFailure().reset();
+  LastOpened() = {};
   ResetLinkState();
   QuietSinceUs = 0;
 }

@@ -38,6 +38,8 @@ std::string DevicePathFor(std::int32_t serialNum);
 void OpenPort(TimerSwitch& timer);
 // The reconnect's quiet retry of the same open (mapping read again, line settings, time-outs,
 // both queues purged, Timer1 as the model's open sets it); true when the port is open again.
+// A pseudo-terminal, or a USB adapter of another serial number, that took the lost device's
+// name is not opened: the link stays lost with the cause kStranger until the user names it.
 bool ReopenPort(TimerSwitch& timer);
 void ClosePort();
 

@@ -39,6 +39,8 @@ const char* PortErrorKindName(PortErrorKind kind) {
       return "hung up";
     case PortErrorKind::kConsole:
       return "the system console";
+    case PortErrorKind::kStranger:
+      return "another device";
     case PortErrorKind::kOther:
       return "other";
   }

@@ -17,6 +17,7 @@ enum class PortErrorKind {
   kNotSerial,     // the path is no serial device (a plain file, a directory)
   kHungUp,        // the device went away while open
   kConsole,       // the device is the system console, which is never opened
+  kStranger,      // another device now has the lost one's name; not taken without the user
   kOther,
 };
 

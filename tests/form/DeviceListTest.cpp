@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "form/DeviceWords.h"
+#include "serial/DeviceIdentity.h"
 #include "support/FakeDeviceTree.h"
 #include "support/PseudoTerminal.h"
 
@@ -106,6 +107,49 @@ TEST_F(DeviceListTest, FindsThePortsThatLeadToADevice) {
   EXPECT_EQ(PortsLeadingTo(ById(), ini), (std::vector<int>{3, 5}));
   EXPECT_EQ(PortsLeadingTo(fake.File("dev/ttyS0"), ini), (std::vector<int>{7}));
   EXPECT_EQ(PortsLeadingTo(fake.File("dev/ttyACM0"), ini), std::vector<int>{});
+}
+
+// The reconnect takes back only the port's own device.
+TEST_F(DeviceListTest, TheSameDeviceIsToldFromAStrangerUnderItsName) {
+  const auto& tree = fake.Tree();
+  const std::string usb0 = fake.File("dev/ttyUSB0");
+  const DeviceIdentity adapter = IdentityOf(usb0, tree);
+  const DeviceIdentity byId = IdentityOf(ById(), tree);
+  EXPECT_TRUE(byId.namedByLink);
+  // Unplugged; then another adapter of the same make but another serial number gets ttyUSB0.
+  fake.Remove("ttyUSB0");
+  const auto other = fake.Usb("1-3", "0403", "6001", "FTDI", "FT232R USB UART", "B7");
+  fake.Tty("ttyUSB0", other / "1-3:1.0" / "ttyUSB0");
+  EXPECT_FALSE(SameDevice(adapter, IdentityOf(usb0, tree)));
+  // A by-id name is its device's own; a new mapping names the device anew.
+  EXPECT_TRUE(SameDevice(byId, IdentityOf(ById(), tree)));
+  EXPECT_TRUE(SameDevice(IdentityOf(fake.File("dev/ttyACM0"), tree), IdentityOf(usb0, tree)));
+  // The first adapter back under its name; a built-in port; nothing there at all.
+  fake.Remove("ttyUSB0");
+  const auto back = fake.Usb("1-4", "0403", "6001", "FTDI", "FT232R USB UART", "A50285BI");
+  fake.Tty("ttyUSB0", back / "1-4:1.0" / "ttyUSB0");
+  EXPECT_TRUE(SameDevice(adapter, IdentityOf(usb0, tree)));
+  const std::string ttyS0 = fake.File("dev/ttyS0");
+  EXPECT_TRUE(SameDevice(IdentityOf(ttyS0, tree), IdentityOf(ttyS0, tree)));
+  EXPECT_TRUE(SameDevice(adapter, IdentityOf(fake.File("dev/ttyUSB9"), tree)));
+
+  // A pseudo-terminal that went away never comes back: its number is another program's now.
+  std::string path;
+  DeviceIdentity terminal;
+  {
+    test::PseudoTerminal first;
+    path = first.Path();
+    terminal = IdentityOf(path);
+    EXPECT_EQ(terminal.kind, DeviceKind::kPseudoTerminal);
+  }
+  test::PseudoTerminal stranger;
+  if (stranger.Path() == path) {
+    EXPECT_FALSE(SameDevice(terminal, IdentityOf(path)));
+  }
+  DeviceIdentity renamed = terminal;
+  renamed.named = stranger.Path() + "-mapped-anew";
+  EXPECT_TRUE(SameDevice(renamed, IdentityOf(stranger.Path())));
+  EXPECT_FALSE(SameDevice(terminal, terminal)) << "the same name, a pseudo-terminal";
 }
 
 }  // namespace

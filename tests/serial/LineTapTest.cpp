@@ -85,8 +85,9 @@ TEST_F(LineTapTest, ReportsEachOperationInOrder) {
   ClosePort();
 
   const std::vector<std::string> expected = {
-      "! порт открыт: 4800 8E1",        "x 6F 6C 64",    "> 00 00 03", "< 30 30 31 32", "< 33 34",
-      "! ошибка линии: чётность, кадр", "! порт закрыт",
+      "! порт открыт: 4800 8E1", "x 6F 6C 64", "> 00 00 03",
+      "< 30 30 31 32",           "< 33 34",    "! ошибка контроля четности, ошибка фрейма",
+      "! порт закрыт",
   };
   EXPECT_EQ(Seen(), expected);
   EXPECT_EQ(AsString(RxBuffer, 6), "001234");
@@ -173,10 +174,11 @@ TEST_F(LineTapTest, DetachedSinksHearNothing) {
 }
 
 TEST(LineErrorEventText, NamesEachKindOfError) {
-  EXPECT_EQ(LineErrorEventText(CE_RXPARITY), "ошибка линии: чётность");
-  EXPECT_EQ(LineErrorEventText(CE_FRAME | CE_IOE), "ошибка линии: кадр, ввод-вывод");
+  // The words of the program's own line-error boxes.
+  EXPECT_EQ(LineErrorEventText(CE_RXPARITY), "ошибка контроля четности");
+  EXPECT_EQ(LineErrorEventText(CE_FRAME | CE_IOE), "ошибка фрейма, ошибка ввода/вывода");
   EXPECT_EQ(LineErrorEventText(CE_OVERRUN | CE_RXOVER | CE_BREAK),
-            "ошибка линии: переполнение порта, переполнение буфера, разрыв линии");
+            "переполнение порта, переполнение буфера, разрыв линии");
   EXPECT_EQ(LineErrorEventText(0x8000), "ошибка линии: код 32768");
 }
 

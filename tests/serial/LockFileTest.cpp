@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "serial/DeviceList.h"
+#include "serial/posix/DeviceHolder.h"
 #include "serial/posix/PosixSerialPort.h"
 #include "support/PseudoTerminal.h"
 #include "support/TempDir.h"
@@ -98,6 +100,7 @@ TEST_F(LockFileTest, ALiveHolderMakesTheDeviceBusyAndKeepsItsLock) {
     test::WriteFileBytes(LockOf(device), text);
     DeviceLockFile lock;
     EXPECT_EQ(lock.Acquire(device), DeviceLockFile::Result::kBusy);
+    EXPECT_EQ(LockHolder(device), holder);
     EXPECT_EQ(lock.Path(), "");
     lock.Release();
     EXPECT_EQ(test::ReadFileBytes(LockOf(device)), text) << "another program's lock stays";
@@ -176,6 +179,15 @@ TEST_F(LockFileTest, TheBackendHoldsTheLockWhileThePortIsOpen) {
     PosixSerialPort port;
     ASSERT_TRUE(port.OpenDevice(pty.Path()));
     EXPECT_EQ(test::ReadFileBytes(lockPath), LockText(::getpid()));
+    // Held by flock(): the system's lock table names the holder, with its name.
+    {
+      PosixSerialPort second;
+      EXPECT_FALSE(second.OpenDevice(pty.Path()));
+      EXPECT_EQ(second.LastError().kind, PortErrorKind::kBusy);
+      EXPECT_EQ(FlockHolder(pty.Path()), ::getpid());
+      const std::string self = DeviceHolder(pty.Path());
+      EXPECT_NE(self.find(", pid " + std::to_string(::getpid())), std::string::npos) << self;
+    }
     port.Close();
     EXPECT_FALSE(test::FileExists(lockPath));
 
@@ -184,6 +196,9 @@ TEST_F(LockFileTest, TheBackendHoldsTheLockWhileThePortIsOpen) {
     EXPECT_FALSE(port.OpenDevice(pty.Path()));
     EXPECT_FALSE(port.IsOpen());
     EXPECT_EQ(port.LastError().kind, PortErrorKind::kBusy);
+    // The lock file names the holder.
+    const std::string holder = DeviceHolder(pty.Path());
+    EXPECT_NE(holder.find(", pid " + std::to_string(sleeper)), std::string::npos) << holder;
     PosixSerialPort other;
     EXPECT_FALSE(other.OpenDevice(pty.Path())) << "still the other program's";
 

@@ -8,6 +8,7 @@
 
 #include "serial/DevicePath.h"
 #include "serial/Link.h"
+#include "serial/posix/SystemConsole.h"
 
 namespace trevalo {
 namespace fs = std::filesystem;
@@ -63,10 +64,22 @@ bool IsUsbName(const std::string& name) {
   return StartsWith(name, "ttyUSB") || StartsWith(name, "ttyACM");
 }
 
+// The kernel's console: listed by name in /sys/class/tty/console/active ("tty0 ttyS0"), or
+// the same device by number.
+bool IsConsoleTty(const DeviceTree& tree, const std::string& name) {
+  std::ifstream active(tree.sys + "/class/tty/console/active");
+  std::string each;
+  while (active >> each) {
+    if (each == name) return true;
+  }
+  return IsActiveConsole(tree.dev + "/" + name, tree);
+}
+
 DeviceFacts TtyFacts(const DeviceTree& tree, const std::string& name) {
   DeviceFacts facts;
   const fs::path dir = TtyClassDir(tree, name);
   if (dir.empty()) return facts;
+  facts.console = IsConsoleTty(tree, name);
   if (StartsWith(name, "ttyS")) {
     facts.kind = HasUart(dir) ? DeviceKind::kUart : DeviceKind::kAbsent;
   } else if (IsUsbName(name)) {

@@ -156,6 +156,15 @@ DeviceLockFile::Result DeviceLockFile::Acquire(const std::string& devicePath) {
   return Result::kNotLocked;
 }
 
+long LockHolder(const std::string& devicePath) {
+  const std::string name = LockFileNameFor(devicePath);
+  for (const std::string& dir : DirectoriesInUse()) {
+    const auto holder = ReadHolder(dir + "/" + name);
+    if (holder && *holder > 0 && IsRunning(*holder)) return *holder;
+  }
+  return 0;
+}
+
 void DeviceLockFile::Release() {
   if (path_.empty()) return;
   const auto holder = ReadHolder(path_);

@@ -35,6 +35,9 @@ class DeviceLockFile {
   std::string path_;
 };
 
+// The live process that the device's lock file names, 0 when none does.
+long LockHolder(const std::string& devicePath);
+
 // The environment variable that names the one lock directory to use instead of the system's,
 // read at every Acquire: for a machine whose serial programs agree on another folder, and for
 // tests, which must not meet the live lock files of other programs on the same machine.

@@ -121,4 +121,9 @@ std::vector<int> PortsLeadingTo(const std::string& path, const std::string&) {
   return {};
 }
 
+std::string DeviceHolder(const std::string&) {
+  // Windows names no holder of a COM port.
+  return {};
+}
+
 }  // namespace trevalo
