@@ -15,5 +15,7 @@ QWidget* SetMessageOwner(QWidget* owner);
 // A modal QMessageBox: the caption, the error icon, text, detail as its informative text, and
 // an OK button.
 void ShowModalBox(const std::string& caption, const std::string& text, const std::string& detail);
+// Closes the innermost box ShowModalBox has open, as its OK button would.
+void CloseInnermostBox();
 
 }  // namespace trevalo

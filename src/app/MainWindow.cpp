@@ -20,6 +20,7 @@
 #include <QRadioButton>
 #include <QScopedValueRollback>
 #include <QScreen>
+#include <QSocketNotifier>
 #include <QTabWidget>
 #include <QTimer>
 #include <QUrl>
@@ -407,6 +408,27 @@ void TForm1::MoveControl(Control control, int left, int top) {
   Widget(control)->move(left, top);
 }
 
+void TForm1::SetToolTip(Control control, const std::string& text) {
+  Widget(control)->setToolTip(QString::fromUtf8(text));
+}
+
+void TForm1::SetStale(Control control, bool stale) {
+  // Greyed as a disabled field's text, while the field stays usable.
+  QWidget* widget = Widget(control);
+  QPalette colours = widget->palette();
+  const QPalette usual = QApplication::palette(widget);
+  for (const QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText}) {
+    colours.setColor(
+        QPalette::Active, role,
+        stale ? usual.color(QPalette::Disabled, role) : usual.color(QPalette::Active, role));
+    colours.setColor(
+        QPalette::Inactive, role,
+        stale ? usual.color(QPalette::Disabled, role) : usual.color(QPalette::Inactive, role));
+  }
+  widget->setPalette(colours);
+  widget->setProperty("stale", stale);
+}
+
 void TForm1::SetChecked(Control control, bool checked) {
   const QScopedValueRollback<bool> quiet(programSetting_, true);
   static_cast<QAbstractButton*>(Widget(control))->setChecked(checked);
@@ -539,6 +561,16 @@ void TForm1::Delay(std::uint32_t ms) {
 
 void TForm1::Post(std::function<void()> call) {
   QTimer::singleShot(0, this, std::move(call));
+}
+
+void TForm1::WatchDevices(int handle) {
+  if (handle < 0) return;
+  auto* notifier = new QSocketNotifier(handle, QSocketNotifier::Read, this);
+  connect(notifier, &QSocketNotifier::activated, this, [this] { logic_->DevicesChanged(); });
+}
+
+void TForm1::CloseMessageBox() {
+  CloseInnermostBox();
 }
 
 }  // namespace trevalo

@@ -64,6 +64,8 @@ class TForm1 : public QWidget, public FormView {
   void SetEnabled(Control control, bool enabled) override;
   void SetVisible(Control control, bool visible) override;
   void MoveControl(Control control, int left, int top) override;
+  void SetToolTip(Control control, const std::string& text) override;
+  void SetStale(Control control, bool stale) override;
   void SetChecked(Control control, bool checked) override;
   bool Checked(Control control) const override;
   void SetSelected(Control control, int position) override;
@@ -87,6 +89,8 @@ class TForm1 : public QWidget, public FormView {
   bool TimerRunning(FormTimer timer) const override;
   void Delay(std::uint32_t ms) override;
   void Post(std::function<void()> call) override;
+  void WatchDevices(int handle) override;
+  void CloseMessageBox() override;
 
   // Controls.
   QTabWidget* PageControl1 = nullptr;

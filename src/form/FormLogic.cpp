@@ -12,6 +12,7 @@
 #include "protocols/Commands.h"
 #include "protocols/FrameReading.h"
 #include "serial/LineTap.h"
+#include "serial/Link.h"
 
 namespace trevalo {
 
@@ -19,10 +20,9 @@ FormLogic::FormLogic(FormView& view)
     : view_(view),
       trace_([this](std::function<void()> call) { view_.Post(std::move(call)); }),
       describer_([](const std::string& device) { return DescribeDevice(device); }) {
-  previousBoxes_ = SetBoxPresenter(
-      [this](const std::string& caption, const std::string& text, const std::string& detail) {
-        view_.ShowMessageBox(caption, text, detail);
-      });
+  previousBoxes_ =
+      SetBoxPresenter([this](const std::string& caption, const std::string& text,
+                             const std::string& detail) { PresentBox(caption, text, detail); });
   SetFrameReader(ReadFrameOfModelInForce);
   trace_.Load();
   SetLinkStatusObserver([this] { OnLinkStatus(); });
@@ -32,6 +32,7 @@ FormLogic::FormLogic(FormView& view)
     RunGuarded([this] { FormDestroy(); });
     view_.Finished();
   });
+  view_.WatchDevices(deviceWatch_.Handle());
 }
 
 FormLogic::~FormLogic() {
@@ -139,7 +140,11 @@ void FormLogic::Toggled(Control box) {
 }
 
 void FormLogic::Edited(Control field) {
-  if (field == Control::Edit2) priceTyped_ = true;
+  if (field == Control::Edit2) {
+    // Any edit, clearing included: the ticks leave the field alone from now on.
+    priceTyped_ = true;
+    if (readingsStale_) view_.SetStale(Control::Edit2, false);
+  }
   if (field == Control::EditFname) events_.Dispatch(HandlerOf(field));
 }
 
@@ -156,9 +161,23 @@ void FormLogic::FocusMoved(std::optional<Control> to) {
 
 void FormLogic::TimerTick(FormTimer timer) {
   if (timer == FormTimer::kPolling) {
+    // A tick's box or wait lets events in; a tick that came now would run inside the other.
+    if (ticking_) return;
+    const ScopedRestore<bool> ticking(ticking_, true);
     events_.Dispatch([this] { Timer1Timer(); });
     return;
   }
+  TryReconnect();
+}
+
+void FormLogic::DevicesChanged() {
+  // Taken whatever happens next, so that the view's watch is not told of it again.
+  const bool arrived = deviceWatch_.Drain();
+  if (!arrived || !LinkLost() || status_.serialNum <= 0 || reconnectStopped_) return;
+  TryReconnect();
+}
+
+void FormLogic::TryReconnect() {
   // A retry also runs while a box is open (the loss's own box, the start-up box, the box of a
   // retry that lost the device again), so that a program nobody attends carries on once the
   // device is back; never inside another retry's own steps.
@@ -167,6 +186,25 @@ void FormLogic::TimerTick(FormTimer timer) {
     const ScopedRestore<bool> reconnecting(reconnecting_, true);
     ReconnectPort();
   });
+}
+
+void FormLogic::PresentBox(const std::string& caption, const std::string& text,
+                           const std::string& detail) {
+  // The boxes of the port's own failures (a tick's read, a command's write, an open) while the
+  // link is lost are about the loss: once the reconnect has the port again they go by themselves.
+  bool aboutLoss = false;
+  if (LinkLost()) {
+    for (const std::string& message :
+         {ReadErrorMessage(), WriteErrorMessage(), OpenErrorMessage()}) {
+      if (text.rfind(message, 0) == 0) aboutLoss = true;
+    }
+  }
+  openBoxes_.push_back(aboutLoss);
+  struct Pop {
+    std::vector<bool>& boxes;
+    ~Pop() { boxes.pop_back(); }
+  } pop{openBoxes_};
+  view_.ShowMessageBox(caption, text, detail);
 }
 
 // The program's own changes.
@@ -196,13 +234,37 @@ void FormLogic::SetTextByProgram(Control field, const std::string& text) {
 // The link's state.
 
 void FormLogic::OnLinkStatus() {
+  const bool wasLost = status_.condition == LinkCondition::kLost;
   status_ = CurrentLinkStatus();
+  // A device that comes back is noticed at once; the folder of a mapped link too.
+  if (status_.condition == LinkCondition::kLost && !status_.device.empty()) {
+    deviceWatch_.WatchPath(status_.device);
+  }
+  if (wasLost && status_.condition != LinkCondition::kLost && !openBoxes_.empty() &&
+      openBoxes_.back()) {
+    view_.CloseMessageBox();
+  }
+  if (status_.condition != LinkCondition::kConnected && status_.serialNum > 0) {
+    MarkReadings(true);
+  }
   ShowLinkState();
   view_.SetTitle(WindowTitleFor(status_));
   // Each failed open starts the second again, so that a retry never follows an open at once;
   // no open has been tried before the first one (serialNum 0).
   const bool retry = status_.condition == LinkCondition::kLost && status_.serialNum > 0;
   view_.SetTimer(FormTimer::kReconnect, retry && !reconnectStopped_);
+}
+
+void FormLogic::MarkReadings(bool stale) {
+  if (stale == readingsStale_ && !stale) return;
+  readingsStale_ = stale;
+  const std::string why = stale ? LinkStateText(status_.condition) : std::string();
+  for (Control field : {Control::Edit1, Control::Edit2, Control::Edit3}) {
+    // A price the user types is no reading of the scale.
+    if (stale && field == Control::Edit2 && priceTyped_) continue;
+    view_.SetStale(field, stale);
+    view_.SetToolTip(field, why);
+  }
 }
 
 void FormLogic::SetDescriber(Describer describer) {
@@ -243,6 +305,12 @@ void FormLogic::ShowWeightText(const std::string& text) {
   view_.SetText(Control::Edit1, text);
 }
 
+void FormLogic::ShowReadingTime(const std::string& text) {
+  view_.SetText(Control::Edit4, text);
+  // Every reading is stamped: the fields are current again.
+  if (readingsStale_) MarkReadings(false);
+}
+
 void FormLogic::ShowPriceText(const std::string& text) {
   // A price being typed is not overwritten by the scale's price every 100 ms.
   if (priceTyped_) return;
@@ -255,10 +323,6 @@ void FormLogic::ShowCostText(const std::string& text) {
 
 std::string FormLogic::PriceText() const {
   return view_.Text(Control::Edit2);
-}
-
-void FormLogic::ShowReadingTime(const std::string& text) {
-  view_.SetText(Control::Edit4, text);
 }
 
 void FormLogic::SetMemoText(const std::string& cp1251) {

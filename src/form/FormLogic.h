@@ -17,6 +17,7 @@
 #include "form/EventRules.h"
 #include "form/FormView.h"
 #include "form/TraceControl.h"
+#include "serial/DeviceWatch.h"
 #include "serial/LinkState.h"
 #include "settings/Settings.h"
 
@@ -52,6 +53,8 @@ class FormLogic : public AppUi, public SettingsHost {
   // is no control of the table).
   void FocusMoved(std::optional<Control> to);
   void TimerTick(FormTimer timer);
+  // A device may have come (FormView::WatchDevices): a lost link is tried again now.
+  void DevicesChanged();
   // The user (or the system) closes the window. A step inside its wait finishes first.
   void CloseRequest();
 
@@ -70,6 +73,8 @@ class FormLogic : public AppUi, public SettingsHost {
   static constexpr const char* kSaveFilter = "Текстовые документы (*.txt)|*.txt";
   static constexpr const char* kSaveDefaultExt = "txt";
   static constexpr int kRetryMs = 1000;
+  // The tool tip of a command button the model has no command for.
+  static constexpr const char* kNoSuchCommand = "У этих весов нет такой команды";
 
   // AppUi.
   void SetTimerEnabled(bool enabled) override;
@@ -130,6 +135,13 @@ class FormLogic : public AppUi, public SettingsHost {
   // The link's status changed: the state line, the title and the reconnect follow it.
   void OnLinkStatus();
   void ShowLinkState();
+  // The weight, price and cost are marked old while the scale is silent or the link lost,
+  // until a reading comes.
+  void MarkReadings(bool stale);
+  // The reconnect's try, from its second or from the device watch.
+  void TryReconnect();
+  // Shows a box for the error routing; a box about the lost port closes when it is back.
+  void PresentBox(const std::string& caption, const std::string& text, const std::string& detail);
 
   FormView& view_;
   EventRules events_;
@@ -139,6 +151,12 @@ class FormLogic : public AppUi, public SettingsHost {
   // The user has typed into Edit2 and not yet sent or left it: ticks leave the field alone.
   bool priceTyped_ = false;
   bool reconnecting_ = false;
+  // A tick runs (inside its wait or its box): no other tick may start inside it.
+  bool ticking_ = false;
+  // The boxes open now, innermost last: whether each is about the lost port.
+  std::vector<bool> openBoxes_;
+  bool readingsStale_ = false;
+  DeviceWatch deviceWatch_;
   bool reconnectStopped_ = false;
   // What EditFname shows for which DataFileName (a path that is not UTF-8 shows otherwise).
   std::string fnameShown_;

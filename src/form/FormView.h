@@ -42,6 +42,10 @@ class FormView {
   virtual void SetEnabled(Control control, bool enabled) = 0;
   virtual void SetVisible(Control control, bool visible) = 0;
   virtual void MoveControl(Control control, int left, int top) = 0;
+  // The hint shown when the pointer rests on the control, disabled or not; "" for none.
+  virtual void SetToolTip(Control control, const std::string& text) = 0;
+  // A field whose value is old: its text greyed (the field still takes typing), until cleared.
+  virtual void SetStale(Control control, bool stale) = 0;
   // Check boxes and radio buttons; checking a radio button clears the others of its group.
   virtual void SetChecked(Control control, bool checked) = 0;
   virtual bool Checked(Control control) const = 0;
@@ -66,6 +70,8 @@ class FormView {
   // A modal box: error icon, an OK button.
   virtual void ShowMessageBox(const std::string& caption, const std::string& text,
                               const std::string& detail) = 0;
+  // Closes the innermost box ShowMessageBox has open, as its OK button would; none: nothing.
+  virtual void CloseMessageBox() = 0;
   // The save-file dialog: opened in folder (when not empty) offering name. The confirmed path,
   // or "" when cancelled.
   virtual std::string AskSaveFile(const std::string& folder, const std::string& name,
@@ -86,6 +92,9 @@ class FormView {
   virtual void Delay(std::uint32_t ms) = 0;
   // Runs call from the event loop, after what runs now.
   virtual void Post(std::function<void()> call) = 0;
+  // Reports FormLogic::DevicesChanged while the program runs: on Linux whenever handle (a
+  // descriptor) can be read; on Windows on the system's device-arrival message (handle -1).
+  virtual void WatchDevices(int handle) = 0;
 };
 
 }  // namespace trevalo

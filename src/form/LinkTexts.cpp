@@ -1,8 +1,19 @@
 #include "form/LinkTexts.h"
 
 #include "form/Controls.h"
+#include "serial/DeviceList.h"
 
 namespace trevalo {
+namespace {
+
+// The program that holds the port, where the lock file or the system tells.
+std::string BusyText(const PortError& cause) {
+  const std::string holder = DeviceHolder(cause.devicePath);
+  return holder.empty() ? "порт занят другой программой"
+                        : "порт занят другой программой (" + holder + ")";
+}
+
+}  // namespace
 
 std::string LinkStateText(LinkCondition condition) {
   switch (condition) {
@@ -23,15 +34,21 @@ std::string LinkCauseText(const PortError& cause) {
     case PortErrorKind::kNotFound:
       return "устройство не найдено";
     case PortErrorKind::kNoPermission:
+#ifdef _WIN32
+      return "нет доступа";
+#else
       return "нет доступа (добавьте пользователя в группу dialout)";
+#endif
     case PortErrorKind::kBusy:
-      return "порт занят другой программой";
+      return BusyText(cause);
     case PortErrorKind::kNotSerial:
       return "не последовательный порт";
     case PortErrorKind::kHungUp:
       return "устройство отключено";
     case PortErrorKind::kConsole:
       return "системная консоль — не открывается";
+    case PortErrorKind::kStranger:
+      return "под этим именем теперь другое устройство — выберите его заново, если нужно оно";
     case PortErrorKind::kOther:
       break;
   }
@@ -52,7 +69,7 @@ std::string PortErrorDetail(const PortError& cause) {
     if (!detail.empty()) detail += ": ";
     detail += cause.systemText;
   }
-  const char* advice = nullptr;
+  std::string advice;
   switch (cause.kind) {
     case PortErrorKind::kNotFound:
       advice = "проверьте, что устройство подключено, и раздел Ports файла Trevalo.ini.";
@@ -65,7 +82,7 @@ std::string PortErrorDetail(const PortError& cause) {
 #endif
       break;
     case PortErrorKind::kBusy:
-      advice = "порт занят другой программой.";
+      advice = BusyText(cause) + ".";
       break;
     case PortErrorKind::kNotSerial:
       advice = "это не последовательный порт.";
@@ -73,10 +90,13 @@ std::string PortErrorDetail(const PortError& cause) {
     case PortErrorKind::kConsole:
       advice = "это системная консоль, программа её не открывает; выберите другой порт.";
       break;
+    case PortErrorKind::kStranger:
+      advice = "под этим именем теперь другое устройство.";
+      break;
     default:
       break;
   }
-  if (advice != nullptr) {
+  if (!advice.empty()) {
     if (!detail.empty()) detail += " — ";
     detail += advice;
   }

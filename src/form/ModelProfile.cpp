@@ -1,5 +1,6 @@
 // ApplyModelProfile: the window arranged for ModelIndex and DeviceSettings.
 #include <optional>
+#include <utility>
 
 #include "core/Models.h"
 #include "form/FormLogic.h"
@@ -58,6 +59,16 @@ void FormLogic::ApplyModelProfile() {
     view_.SetEnabled(Control::Button4, false);
   }
   if (profile.button5Enabled) view_.SetEnabled(Control::Button5, *profile.button5Enabled);
+  // A button the model's profile greys says why when the pointer rests on it.
+  const std::pair<Control, bool> commands[] = {
+      {Control::Button3, profile.button3Enabled},
+      {Control::Button1, profile.button1Enabled},
+      {Control::Button4, profile.button4Enabled},
+      {Control::Button5, profile.button5Enabled.value_or(true)},
+  };
+  for (const auto& [button, enabled] : commands) {
+    view_.SetToolTip(button, enabled ? "" : kNoSuchCommand);
+  }
   view_.SetVisible(Control::Button5, profile.button5Visible);
   view_.SetEnabled(Control::cmbBaudRate, profile.baudEnabled);
   view_.SetEnabled(Control::cmbByteSize, profile.lineEnabled);

@@ -233,6 +233,14 @@ TEST_F(CommandsTest, TypedPriceSurvivesTheTicksUntilSentOrLeft) {
   EXPECT_TRUE(ticksShow("12,347"));
   form.Button3->setFocus();
   EXPECT_TRUE(ticksShow("12,34"));
+
+  // Cleared first (Ctrl+A, Backspace), then typed: no tick writes in between.
+  form.Edit2->setFocus();
+  QTest::keyClick(form.Edit2, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(form.Edit2, Qt::Key_Backspace);
+  EXPECT_TRUE(ticksShow(""));
+  QTest::keyClicks(form.Edit2, "5");
+  EXPECT_TRUE(ticksShow("5"));
   EXPECT_TRUE(messages_.empty());
 }
 

@@ -58,5 +58,24 @@ TEST_F(ErrorBoxTest, TheRealBoxIsModalWithTitleErrorIconAndOk) {
   EXPECT_TRUE(modal);
 }
 
+TEST_F(ErrorBoxTest, TheViewClosesTheInnermostBoxOnly) {
+  SetMessageSink({});
+  TForm1& form = Start();
+  QWidget* outer = nullptr;
+  QWidget* leftOpen = nullptr;
+  QTimer::singleShot(0, [&] {
+    outer = QApplication::activeModalWidget();
+    QTimer::singleShot(0, [&] { form.CloseMessageBox(); });
+    form.Logic().ShowMessage("inner");
+    leftOpen = QApplication::activeModalWidget();
+    form.CloseMessageBox();
+  });
+  form.Logic().ShowMessage("outer");
+  ASSERT_NE(outer, nullptr);
+  EXPECT_EQ(leftOpen, outer);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  form.CloseMessageBox();  // none open: nothing
+}
+
 }  // namespace
 }  // namespace trevalo::test

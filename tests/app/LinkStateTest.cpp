@@ -134,37 +134,39 @@ TEST_F(LinkStateTest, PickingAnotherPortEndsTheOldRetriesAndStartsFromThatOpen) 
   EXPECT_EQ(line_->openedPath, "//./COM5");
 }
 
-TEST_F(LinkStateTest, TheLossBoxDoesNotHoldUpTheReconnect) {
-  // Nobody answers the box: the program carries on once the device is back all the same.
+TEST_F(LinkStateTest, TheLossBoxGoesByItselfWhenTheLinkReturns) {
+  // Nobody answers the box: once the device is back the reconnect takes it up, and the box
+  // about the loss closes by itself.
   SetMessageSink({});
   WriteSettings("[Device]\r\nModelIndex=5\r\n");
   TForm1& form = Start();
   ASSERT_TRUE(form.Timer1->isActive());
   line_->failure = {PortErrorKind::kHungUp, "Input/output error", "", 5};
   line_->failRead = true;
-  bool reopenedUnderTheBox = false;
+  QString boxText;
   std::function<void()> watch = [&] {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     if (box == nullptr) {
-      QTimer::singleShot(10, watch);
+      if (boxText.isEmpty()) QTimer::singleShot(10, watch);
       return;
     }
-    if (!line_->open && line_->failRead) {
-      line_->failRead = false;  // the device is back
-    } else if (line_->open) {
-      reopenedUnderTheBox = true;
-      box->button(QMessageBox::Ok)->click();
-      return;
-    }
+    boxText = box->text();
+    if (!line_->open && line_->failRead) line_->failRead = false;  // the device is back
     QTimer::singleShot(10, watch);
   };
   QTimer::singleShot(0, watch);
-  const qint64 took = MillisecondsUntil([&] { return reopenedUnderTheBox; }, 8000);
+  const qint64 took = MillisecondsUntil(
+      [&] {
+        return !boxText.isEmpty() && line_->open && QApplication::activeModalWidget() == nullptr;
+      },
+      8000);
   EXPECT_GE(took, 0);
+  EXPECT_EQ(boxText, QString::fromUtf8("Ошибка чтения из порта COM1"));
   RunFor(300);
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
   EXPECT_TRUE(line_->open);
   EXPECT_TRUE(form.Timer1->isActive());
+  EXPECT_EQ(Title(), "Trevalo1401");
 }
 
 TEST_F(LinkStateTest, ARetryThatLosesTheDeviceAgainStillLeavesRoomForTheNext) {

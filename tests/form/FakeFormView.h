@@ -18,6 +18,8 @@ struct FakeControl {
   bool visible = true;
   bool checked = false;
   int selected = -1;
+  std::string toolTip;
+  bool stale = false;
   ControlRect place;
 };
 
@@ -41,6 +43,8 @@ class FakeFormView : public FormView {
   void SetEnabled(Control control, bool enabled) override { At(control).enabled = enabled; }
   void SetVisible(Control control, bool visible) override { At(control).visible = visible; }
   void MoveControl(Control control, int left, int top) override;
+  void SetToolTip(Control control, const std::string& text) override { At(control).toolTip = text; }
+  void SetStale(Control control, bool stale) override { At(control).stale = stale; }
   void SetChecked(Control control, bool checked) override { At(control).checked = checked; }
   bool Checked(Control control) const override { return At(control).checked; }
   void SetSelected(Control control, int position) override { At(control).selected = position; }
@@ -70,6 +74,8 @@ class FakeFormView : public FormView {
   }
   void Delay(std::uint32_t ms) override;
   void Post(std::function<void()> call) override { posted.push_back(std::move(call)); }
+  void WatchDevices(int handle) override { watchedHandle = handle; }
+  void CloseMessageBox() override { ++boxesClosed; }
 
   // Runs the posted calls, as the event loop would.
   void RunPosted();
@@ -81,6 +87,9 @@ class FakeFormView : public FormView {
   int monitorShown = 0;
   WindowPlace place{100, 50, kOuterWidth, kOuterHeight, 19, 1280, 1024};
   std::vector<FakeBox> boxes;
+  // CloseMessageBox calls (the fake's boxes are closed once onBox returns anyway).
+  int boxesClosed = 0;
+  int watchedHandle = -2;
   // Runs inside each box, as a user would act while it is open.
   std::function<void(const FakeBox&)> onBox;
   // The dialog's answer ("" cancels) and what it was offered: folder, name, filter, extension.

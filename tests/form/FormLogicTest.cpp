@@ -92,6 +92,15 @@ TEST_F(FormLogicTest, EachModelsProfile) {
     EXPECT_EQ(Enabled(Control::Button4), c.button4On);
     EXPECT_EQ(Enabled(Control::Button5), c.button5On);
     EXPECT_EQ(Shown(Control::Button5), c.button5Shown);
+    // A button the scale has no command for says so (Kingbird's four).
+    const std::pair<Control, bool> commands[] = {{Control::Button3, c.button3On},
+                                                 {Control::Button1, c.button1On},
+                                                 {Control::Button4, c.button4On},
+                                                 {Control::Button5, c.button5On}};
+    for (const auto& [button, on] : commands) {
+      EXPECT_EQ(view_.At(button).toolTip, on ? "" : FormLogic::kNoSuchCommand)
+          << ControlName(button);
+    }
     const ControlRect* places = c.column ? kColumnPlaces : kTwoColumnPlaces;
     const Control buttons[] = {Control::Button3, Control::Button1, Control::Button4,
                                Control::Button5};

@@ -21,11 +21,17 @@ TEST(LinkTexts, TheTextsOfEachStateAndCause) {
   const std::pair<PortErrorKind, const char*> causes[] = {
       {PortErrorKind::kNone, ""},
       {PortErrorKind::kNotFound, "устройство не найдено"},
+#ifdef _WIN32
+      {PortErrorKind::kNoPermission, "нет доступа"},
+#else
       {PortErrorKind::kNoPermission, "нет доступа (добавьте пользователя в группу dialout)"},
+#endif
       {PortErrorKind::kBusy, "порт занят другой программой"},
       {PortErrorKind::kNotSerial, "не последовательный порт"},
       {PortErrorKind::kHungUp, "устройство отключено"},
       {PortErrorKind::kConsole, "системная консоль — не открывается"},
+      {PortErrorKind::kStranger,
+       "под этим именем теперь другое устройство — выберите его заново, если нужно оно"},
       {PortErrorKind::kOther, "the system's words"},
   };
   for (const auto& [kind, text] : causes) {
@@ -109,9 +115,8 @@ TEST_F(LinkStateTest, AFailedOpenSaysWhyAndIsRetriedQuietlyUntilItSucceeds) {
   EXPECT_EQ(view_.boxes[0].detail, PortErrorDetail(kNoPermission));
   EXPECT_EQ(view_.title, "Trevalo1401 — COM1: нет связи");
   EXPECT_EQ(view_.linkState,
-            "COM1: /dev/ttyUSB0 (нет устройства)\nнет связи — повторное подключение…\nнет доступа "
-            "(добавьте "
-            "пользователя в группу dialout)");
+            "COM1: /dev/ttyUSB0 (нет устройства)\nнет связи — повторное подключение…\n" +
+                LinkCauseText(kNoPermission));
   EXPECT_TRUE(view_.TimerRunning(FormTimer::kReconnect));
   EXPECT_FALSE(view_.TimerRunning(FormTimer::kPolling));
 
