@@ -1,5 +1,6 @@
 // The traffic monitor: its model (bounded rows, drop count, the text of each column) and its
 // window on the real main window, with the line scripted by the fake backend.
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <QApplication>
@@ -11,9 +12,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableView>
 #include <QTest>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <ctime>
+#include <filesystem>
 
 #include "AppFixture.h"
 #include "app/monitor/LineMonitor.h"
@@ -167,11 +174,13 @@ TEST_F(MonitorWindowTest, PauseHoldsTheRowsBackAndClearEmptiesTheTable) {
   MonitorWindow& window = OpenWithF12();
   QTest::mouseClick(window.pauseButton, Qt::LeftButton);
   ASSERT_TRUE(window.Paused());
+  EXPECT_EQ(window.pauseButton->text(), QString::fromUtf8("Продолжить"));
   TxBuffer[0] = 'X';
   WritePort(1);
   window.FlushPending();
   EXPECT_EQ(window.Model().rowCount(), 0);
   QTest::mouseClick(window.pauseButton, Qt::LeftButton);
+  EXPECT_EQ(window.pauseButton->text(), QString::fromUtf8("Пауза"));
   EXPECT_EQ(window.Model().rowCount(), 1);
   QTest::mouseClick(window.clearButton, Qt::LeftButton);
   EXPECT_EQ(window.Model().rowCount(), 0);
@@ -216,7 +225,54 @@ TEST_F(MonitorWindowTest, CopiesTheSelectedRowsAndSavesAllAsText) {
   EXPECT_EQ(std::count(saved.begin(), saved.end(), '\n'), 3);
   EXPECT_NE(saved.find("\t→\t42\tB\n"), std::string::npos);
   EXPECT_FALSE(window.SaveRows(QString::fromStdString(dir_.File("no/such.txt")), reason));
-  EXPECT_FALSE(reason.isEmpty());
+  EXPECT_EQ(reason, qt_error_string(ENOENT));
+
+  EXPECT_EQ(MonitorWindow::WithTextExtension(QStringLiteral("/x/обмен")),
+            QStringLiteral("/x/обмен.txt"));
+  EXPECT_EQ(MonitorWindow::WithTextExtension(QStringLiteral("/x/обмен.log")),
+            QStringLiteral("/x/обмен.log"));
+}
+
+TEST_F(MonitorWindowTest, ASaveThatFailsMidwayKeepsTheOldFileAndSaysTheSystemsReason) {
+  StartModel0();
+  MonitorWindow& window = OpenWithF12();
+  for (int n = 0; n < 20; ++n) {
+    TxBuffer[0] = static_cast<std::uint8_t>('A' + n);
+    WritePort(1);
+  }
+  window.FlushPending();
+  const std::string path = dir_.File("saved.txt");
+  WriteFileBytes(path, "old rows\n");
+  // A file size limit stands in for a full disk: the write stops partway.
+  rlimit limit{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+  const rlimit small{100, limit.rlim_max};
+  const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  QString reason;
+  const bool saved = window.SaveRows(QString::fromStdString(path), reason);
+  ::setrlimit(RLIMIT_FSIZE, &limit);
+  std::signal(SIGXFSZ, previous);
+  EXPECT_FALSE(saved);
+  EXPECT_EQ(reason, qt_error_string(EFBIG));
+  EXPECT_EQ(ReadFileBytes(path), "old rows\n");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.Path()),
+                          std::filesystem::directory_iterator()),
+            std::count_if(std::filesystem::directory_iterator(dir_.Path()),
+                          std::filesystem::directory_iterator(),
+                          [](const auto& entry) { return entry.path().extension() != ".tmp"; }))
+      << "no temporary file left";
+}
+
+TEST_F(MonitorWindowTest, TheMonitorOpensOnTheScreen) {
+  StartModel0();
+  const QRect area = form_->screen()->availableGeometry();
+  // Near the right edge: beside it the monitor would stand off the screen.
+  form_->move(area.right() - form_->frameGeometry().width() - 20, area.top() + 10);
+  MonitorWindow& window = OpenWithF12();
+  EXPECT_TRUE(area.contains(window.frameGeometry()))
+      << window.x() << "," << window.y() << " " << window.width() << "x" << window.height()
+      << " on " << area.x() << "," << area.y() << " " << area.width() << "x" << area.height();
 }
 
 TEST_F(MonitorWindowTest, TheTraceIsSwitchedFromTheMonitorAndKeptInTheSettings) {

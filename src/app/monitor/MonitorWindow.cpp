@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -20,10 +21,12 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cerrno>
 
 #include "app/ErrorBox.h"
 #include "app/monitor/MonitorCellPainter.h"
 #include "form/TraceControl.h"
+#include "settings/ReplaceFile.h"
 
 namespace trevalo {
 
@@ -105,6 +108,8 @@ MonitorWindow::MonitorWindow(TraceControl* trace, QWidget* parent, std::size_t c
   });
 
   connect(pauseButton, &QPushButton::toggled, this, [this](bool paused) {
+    // The pressed button looks much like the released one; its text tells the state.
+    pauseButton->setText(QString::fromUtf8(paused ? "Продолжить" : "Пауза"));
     if (!paused) FlushPending();
   });
   connect(clearButton, &QPushButton::clicked, this, [this] {
@@ -210,24 +215,23 @@ void MonitorWindow::CopySelection() {
   if (!text.isEmpty()) QApplication::clipboard()->setText(text);
 }
 
+QString MonitorWindow::WithTextExtension(const QString& path) {
+  // A name without an extension gets .txt, as the results file's dialog gives it.
+  return QFileInfo(path).suffix().isEmpty() ? path + QStringLiteral(".txt") : path;
+}
+
 bool MonitorWindow::SaveRows(const QString& path, QString& reason) const {
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-    reason = file.errorString();
-    return false;
-  }
+  QByteArray text;
   for (int row = 0; row < model_.rowCount(); ++row) {
-    const QByteArray line = (model_.RowText(row) + QLatin1Char('\n')).toUtf8();
-    if (file.write(line) != line.size()) {
-      reason = file.errorString();
-      return false;
-    }
+    text += (model_.RowText(row) + QLatin1Char('\n')).toUtf8();
   }
-  if (!file.flush()) {
-    reason = file.errorString();
-    return false;
-  }
-  return true;
+  // A new file beside the old one, put in its place once whole: a full disk or any other
+  // failure leaves the old file as it was and no partial one.
+  errno = 0;
+  if (ReplaceFileContents(QFile::encodeName(path).toStdString(), text.toStdString())) return true;
+  reason = errno != 0 ? qt_error_string(errno)
+                      : QString::fromUtf8("это не обычный файл, или запись в него запрещена");
+  return false;
 }
 
 void MonitorWindow::SaveAs() {
@@ -235,9 +239,10 @@ void MonitorWindow::SaveAs() {
       QFileDialog::getSaveFileName(this, QString::fromUtf8("Сохранить обмен"), QString(),
                                    QString::fromUtf8("Текстовые документы (*.txt);;Все файлы (*)"));
   if (path.isEmpty()) return;
+  const QString named = WithTextExtension(path);
   QString reason;
-  if (!SaveRows(path, reason)) {
-    ShowMessageBox(("Не удалось сохранить " + path + ": " + reason).toStdString());
+  if (!SaveRows(named, reason)) {
+    ShowMessageBox(("Не удалось сохранить " + named + ": " + reason).toStdString());
   }
 }
 

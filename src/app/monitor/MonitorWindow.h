@@ -36,8 +36,11 @@ class MonitorWindow : public QWidget, private LineSink {
   bool Paused() const;
   // The selected rows as text, one line each, in order.
   QString SelectedText() const;
-  // Writes every row as text (UTF-8); false with the reason when the file cannot be written.
+  // Writes every row as text (UTF-8) in place of the file in one step; false with the
+  // system's reason when it cannot be written, the old file left as it was.
   bool SaveRows(const QString& path, QString& reason) const;
+  // The save dialog's name with .txt added where it has no extension.
+  static QString WithTextExtension(const QString& path);
 
   QPushButton* pauseButton = nullptr;
   QPushButton* clearButton = nullptr;
