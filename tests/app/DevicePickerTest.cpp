@@ -1,9 +1,11 @@
 // Picking the device behind a COM port from the list, on a fake device tree whose adapter is a
 // real pseudo-terminal: the mapping is written and the port reopens on the device.
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
+#include <filesystem>
 
 #include "AppFixture.h"
 #include "app/LinkStatusLine.h"
@@ -106,6 +108,24 @@ TEST_F(DevicePickerTest, TheLinkStateLineSaysWhatTheDeviceBehindThePortIs) {
     EXPECT_EQ(rows.substr(0, rows.find('\n')),
               "COM" + std::to_string(c.port) + ": " + c.device + " (" + c.description + ")");
   }
+}
+
+TEST_F(DevicePickerTest, AConsoleIsMarkedAndAnyPathMayBeTyped) {
+  // The kernel's console on ttyS0, as many machines have it.
+  std::filesystem::create_directories(fake.File("sys/class/tty/console"));
+  WriteFileBytes(fake.File("sys/class/tty/console/active"), "tty0 ttyS0\n");
+  Start();
+  DevicePicker picker(1);
+  ASSERT_EQ(picker.list->topLevelItemCount(), 2);
+  EXPECT_EQ(Row(picker.list, 0), QString::fromStdString(fake.File("dev/ttyS0")) +
+                                     QString::fromUtf8("|системная консоль|"));
+  // A pseudo-terminal is in no list: typed, it is the choice.
+  EXPECT_FALSE(picker.okButton->isEnabled());
+  QTest::keyClicks(picker.pathEdit, QString::fromStdString(pty.Path()));
+  EXPECT_TRUE(picker.okButton->isEnabled());
+  EXPECT_EQ(picker.ChosenPath(), pty.Path());
+  picker.list->topLevelItem(1)->setSelected(true);
+  EXPECT_EQ(picker.ChosenPath(), ById());
 }
 
 TEST_F(DevicePickerTest, TheListFollowsDevicesAsTheyComeAndGo) {

@@ -1,8 +1,10 @@
 #include "app/devices/DevicePicker.h"
 
 #include <QDialogButtonBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
@@ -48,6 +50,13 @@ DevicePicker::DevicePicker(int serialNum, QWidget* parent)
   list->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
   layout->addWidget(list, 1);
 
+  // Any device path may be typed too; picking a row puts its path here.
+  auto* pathRow = new QHBoxLayout;
+  pathRow->addWidget(new QLabel(QString::fromUtf8("Путь:")));
+  pathEdit = new QLineEdit;
+  pathRow->addWidget(pathEdit, 1);
+  layout->addLayout(pathRow);
+
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
   okButton = buttons->button(QDialogButtonBox::Ok);
   okButton->setText(QString::fromUtf8("Выбрать"));
@@ -56,8 +65,13 @@ DevicePicker::DevicePicker(int serialNum, QWidget* parent)
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   connect(list, &QTreeWidget::itemDoubleClicked, this, &QDialog::accept);
-  connect(list, &QTreeWidget::itemSelectionChanged, this,
+  connect(list, &QTreeWidget::itemSelectionChanged, this, [this] {
+    const auto selected = list->selectedItems();
+    if (!selected.isEmpty()) pathEdit->setText(selected.first()->text(0));
+  });
+  connect(pathEdit, &QLineEdit::textChanged, this,
           [this] { okButton->setEnabled(!ChosenPath().empty()); });
+  okButton->setEnabled(false);
 
   refresh_ = new QTimer(this);
   refresh_->setInterval(kRefreshMillis);
@@ -86,17 +100,21 @@ void DevicePicker::Refresh() {
     const SerialDevice& device = devices_[i];
     auto* item = new QTreeWidgetItem(list);
     item->setText(0, QString::fromStdString(device.path));
-    item->setText(1, QString::fromStdString(DeviceDescription(device.facts)));
+    item->setText(1, QString::fromStdString(DescriptionOf(device.facts)));
     item->setText(2, PortsText(ports[i]));
     item->setToolTip(0, QString::fromStdString(device.path));
     if (device.path == chosen) item->setSelected(true);
   }
-  okButton->setEnabled(!ChosenPath().empty());
 }
 
 std::string DevicePicker::ChosenPath() const {
-  const auto selected = list->selectedItems();
-  return selected.isEmpty() ? std::string() : selected.first()->text(0).toStdString();
+  return pathEdit->text().trimmed().toStdString();
+}
+
+std::string DevicePicker::DescriptionOf(const DeviceFacts& facts) {
+  // The kernel writes its messages there, and a login may wait on it: not a scale's port.
+  if (facts.console) return "системная консоль";
+  return DeviceDescription(facts);
 }
 
 }  // namespace trevalo

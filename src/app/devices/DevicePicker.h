@@ -12,6 +12,7 @@
 class QTreeWidget;
 class QTimer;
 class QPushButton;
+class QLineEdit;
 
 namespace trevalo {
 
@@ -22,11 +23,15 @@ class DevicePicker : public QDialog {
 
   // Lists the devices again, keeping the selected one selected while it is there.
   void Refresh();
-  // The selected device's path, "" when none is selected.
+  // The path in the field: the selected device's, or any path the user typed (a
+  // pseudo-terminal, a link of their own); "" when none.
   std::string ChosenPath() const;
+  // What the list says a device is: its description, or that it is the system's console.
+  static std::string DescriptionOf(const DeviceFacts& facts);
   const std::vector<SerialDevice>& Devices() const { return devices_; }
 
   QTreeWidget* list = nullptr;
+  QLineEdit* pathEdit = nullptr;
   QPushButton* okButton = nullptr;
 
   // How often the list is looked at again while the dialog is open.
