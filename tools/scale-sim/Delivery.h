@@ -20,7 +20,7 @@ struct DeliverySpec {
 };
 
 // "chunk", "byte", "fifo:N" (N 1..64) or "usb:MS" (MS 1..1000); an empty text when good, else
-// what is wrong (the spec is left alone then).
+// what is wrong, with the delivery left as it was.
 std::string SetDelivery(const std::string& text, DeliverySpec& spec);
 std::string DeliveryName(const DeliverySpec& spec);
 
