@@ -1,0 +1,73 @@
+# A throwaway Wine world for the Windows runs: a fresh prefix with Wine's own fonts in its
+# Fonts folder, a virtual display (Xvfb) for the windows, a pair of joined COM ports, and one
+# Wine server kept up for the whole run. Source it, then call wine_start; wine_stop (or the
+# EXIT trap the caller sets) removes everything.
+#
+# After wine_start: WINEPREFIX, DISPLAY (when asked for), TREVALO_COM_PAIR=21,22 exported;
+# wine_work is a scratch folder removed with the prefix.
+
+wine_xvfb_pid=""
+wine_socat_pid=""
+wine_work=""
+
+# wine_start [--display]: the prefix, the ports and the server; with --display also Xvfb.
+wine_start() {
+  WINEPREFIX=$(mktemp -d /tmp/trevalo-wine.XXXXXX)
+  export WINEPREFIX WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  # No Wine window goes to the user's own display, and none waits for one.
+  unset DISPLAY WAYLAND_DISPLAY
+  wine_work=$(mktemp -d /tmp/trevalo-wine-work.XXXXXX)
+
+  if [ "${1:-}" = --display ]; then
+    # The size of a common laptop screen; 24-bit colour, as the screenshots need.
+    setsid Xvfb -displayfd 3 -screen 0 1366x768x24 -nolisten tcp 3>"$wine_work/display" \
+      2>"$wine_work/xvfb.log" &
+    wine_xvfb_pid=$!
+    for _ in $(seq 100); do
+      [ -s "$wine_work/display" ] && break
+      sleep 0.1
+    done
+    [ -s "$wine_work/display" ] || { echo "Xvfb did not start" >&2; return 1; }
+    export DISPLAY=":$(head -n1 "$wine_work/display")"
+  fi
+
+  # Two joined pseudo-terminals: the program's end and the scale's.
+  socat -d -d pty,raw,echo=0 pty,raw,echo=0 2>"$wine_work/socat.log" &
+  wine_socat_pid=$!
+  local ends=()
+  for _ in $(seq 50); do
+    mapfile -t ends < <(grep -o '/dev/pts/[0-9]*' "$wine_work/socat.log" || true)
+    [ ${#ends[@]} -ge 2 ] && break
+    sleep 0.1
+  done
+  [ ${#ends[@]} -ge 2 ] || { echo "socat made no pseudo-terminal pair" >&2; return 1; }
+
+  # Ports 21 and 22, two-digit numbers as a user's USB adapter often gets. Wine's mount
+  # manager reads the mapping when the server starts, so the first start (which also fills the
+  # prefix) is ended once the keys are in.
+  wine reg add 'HKLM\Software\Wine\Ports' /v COM21 /t REG_SZ /d "${ends[0]}" /f >/dev/null 2>&1
+  wine reg add 'HKLM\Software\Wine\Ports' /v COM22 /t REG_SZ /d "${ends[1]}" /f >/dev/null 2>&1
+  wineserver -k
+  wineserver -w
+  # Wine's own faces (Tahoma, the message font, among them) in the prefix's Fonts folder, as
+  # a Windows machine has its fonts: the windows look the same whatever the host has.
+  local fonts=/usr/share/wine/fonts
+  [ -d "$fonts" ] && cp "$fonts"/*.ttf "$fonts"/*.ttc "$WINEPREFIX/drive_c/windows/Fonts/" \
+    2>/dev/null || true
+  # A server that stays up between the programs, with its own services started now: started
+  # by a test they would hold the test runner's output pipes open.
+  wineserver -p
+  wine wineboot </dev/null >/dev/null 2>&1
+  export TREVALO_COM_PAIR=21,22
+}
+
+wine_stop() {
+  [ -n "${WINEPREFIX:-}" ] && { wineserver -k >/dev/null 2>&1 || true; }
+  [ -n "$wine_socat_pid" ] && { kill "$wine_socat_pid" 2>/dev/null || true; }
+  [ -n "$wine_xvfb_pid" ] && { kill "$wine_xvfb_pid" 2>/dev/null || true; }
+  [ -n "${WINEPREFIX:-}" ] && rm -rf "$WINEPREFIX"
+  [ -n "$wine_work" ] && rm -rf "$wine_work"
+  wine_socat_pid=""
+  wine_xvfb_pid=""
+  wine_work=""
+}
