@@ -1,7 +1,8 @@
 #include "Commands.h"
 
-#include <commctrl.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <commctrl.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -229,6 +230,7 @@ const char* CommandHelp() {
          "Controls: an ID beneath the main window (1010), or monitor:ID, picker:ID, box:ID;\n"
          "main is the main window itself. Texts are escaped: \\\\ \\t \\n \\r.\n"
          "  main MS              wait up to MS for the shown main window; answers its process ID\n"
+         "  started MS           wait up to MS for the main window or a box of the start-up\n"
          "  gone MS              wait up to MS until the main window no longer exists\n"
          "  window NAME MS       wait up to MS for a shown top-level main|monitor|picker\n"
          "  shown NAME           1 when that top-level window is shown, else 0\n"
@@ -278,6 +280,17 @@ std::string RunCommand(const std::string& line) {
     DWORD process = 0;
     ::GetWindowThreadProcessId(window, &process);
     return std::to_string(process);
+  }
+  if (name == "started") {
+    // The main window shown, or a box of the start-up in front of the window not yet shown.
+    HWND window = WaitFor(Number(Word(words, 1)), [] {
+      HWND main = FindShownTopLevel(L"TForm1");
+      if (main == nullptr && FindBox() != nullptr) main = FindTopLevel(L"TForm1");
+      return main;
+    });
+    if (window == nullptr) throw ProbeError("the program shows neither its window nor a box");
+    SetMainWindow(window);
+    return ::IsWindowVisible(window) ? "window" : "box";
   }
   if (name == "shown") return FindShownTopLevel(TopLevelClass(Word(words, 1))) ? "1" : "0";
   if (name == "gone") {

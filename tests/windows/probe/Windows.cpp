@@ -13,11 +13,12 @@ struct TopLevelSearch {
   const wchar_t* className;
   DWORD process;  // 0: any
   HWND found;
+  bool shownOnly = true;
 };
 
 BOOL CALLBACK MatchTopLevel(HWND window, LPARAM param) {
   auto* search = reinterpret_cast<TopLevelSearch*>(param);
-  if (!::IsWindowVisible(window)) return TRUE;
+  if (search->shownOnly && !::IsWindowVisible(window)) return TRUE;
   if (ClassOf(window) != search->className) return TRUE;
   if (search->process != 0) {
     DWORD process = 0;
@@ -82,9 +83,18 @@ void SetMainWindow(HWND window) {
   gMain = window;
 }
 
+HWND FindTopLevel(const wchar_t* className) {
+  TopLevelSearch search{className, 0, nullptr, false};
+  ::EnumWindows(MatchTopLevel, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
 HWND FindBox() {
+  // A box may come up during the start, before the main window is shown.
+  HWND main = gMain != nullptr && ::IsWindow(gMain) ? gMain : FindTopLevel(L"TForm1");
+  if (main == nullptr) return nullptr;
   DWORD process = 0;
-  ::GetWindowThreadProcessId(MainWindow(), &process);
+  ::GetWindowThreadProcessId(main, &process);
   TopLevelSearch search{L"#32770", process, nullptr};
   ::EnumWindows(MatchTopLevel, reinterpret_cast<LPARAM>(&search));
   return search.found;

@@ -14,6 +14,8 @@ std::string Narrow(const std::wstring& wide);
 
 // A shown top-level window of this class, or nullptr.
 HWND FindShownTopLevel(const wchar_t* className);
+// A top-level window of this class, shown or not, or nullptr.
+HWND FindTopLevel(const wchar_t* className);
 // The main window found last (by "main"), or the error that none was found.
 HWND MainWindow();
 void SetMainWindow(HWND window);

@@ -1,0 +1,38 @@
+#pragma once
+// A child program with its standard input and output on pipes (one command line in, one
+// answer line out) and its standard error kept in a file; ended when the object goes.
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace trevalo::test {
+
+class ChildProgram {
+ public:
+  // Starts argv in the folder dir ("" for the current one), its standard error appended to
+  // errorFile ("" for /dev/null).
+  ChildProgram(const std::vector<std::string>& argv, const std::string& dir,
+               const std::string& errorFile);
+  ~ChildProgram();
+  ChildProgram(const ChildProgram&) = delete;
+  ChildProgram& operator=(const ChildProgram&) = delete;
+
+  bool Started() const { return pid_ > 0; }
+  // Writes the line and reads the one that answers it; "" when none comes within timeoutMs.
+  std::string Ask(const std::string& line, int timeoutMs = 15000);
+  // The next line of its output; "" when none comes within timeoutMs.
+  std::string ReadLine(int timeoutMs);
+  // Waits for the program to end by itself; its exit status, or -1 when it did not end in time.
+  int WaitForExit(int timeoutMs);
+  // Ends it: SIGTERM, then SIGKILL when it does not go.
+  void Stop();
+
+ private:
+  pid_t pid_ = -1;
+  int stdin_ = -1;
+  int stdout_ = -1;
+  std::string pending_;
+};
+
+}  // namespace trevalo::test
