@@ -25,9 +25,11 @@ TREVALO_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev 
 # display, a screenshot tool and a sans-serif face of the window font's widths.
 TREVALO_RUN_PACKAGES=(xvfb imagemagick fonts-liberation2)
 
-# The Windows cross-build and its test run under Wine (scripts/test-windows).
-TREVALO_WINDOWS_PACKAGES=(cmake ninja-build g++-mingw-w64-x86-64-posix googletest wine wine64
-                          socat)
+# The Windows cross-build and its test run under Wine (scripts/test-windows); the window's
+# tests also need a virtual display (xvfb), Wine's own fonts for the prefix (fonts-wine), the
+# Russian locale (locales) and the native compiler for their driver and scale-sim.
+TREVALO_WINDOWS_PACKAGES=(cmake ninja-build g++ g++-mingw-w64-x86-64-posix googletest
+                          libgtest-dev wine wine64 socat xvfb fonts-wine locales)
 
 # What scripts/package needs besides the build: manual pages from help texts, the Debian
 # package tools (dpkg-shlibdeps finds the dependencies), file (CPack and the strip check),
