@@ -10,15 +10,25 @@ wine_xvfb_pid=""
 wine_socat_pid=""
 wine_work=""
 
-# wine_start [--display]: the prefix, the ports and the server; with --display also Xvfb.
+# wine_start [--display [--desktop WxH]]: the prefix, the ports and the server; with
+# --display also Xvfb; with --desktop a Wine virtual desktop of that size on it, in which Wine
+# draws the windows' frames and captions itself (there is no window manager).
 wine_start() {
+  local display="" desktop=""
+  while [ $# -gt 0 ]; do
+    case $1 in
+      --display) display=1 ;;
+      --desktop) desktop=$2; shift ;;
+    esac
+    shift
+  done
   WINEPREFIX=$(mktemp -d /tmp/trevalo-wine.XXXXXX)
   export WINEPREFIX WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
   # No Wine window goes to the user's own display, and none waits for one.
   unset DISPLAY WAYLAND_DISPLAY
   wine_work=$(mktemp -d /tmp/trevalo-wine-work.XXXXXX)
 
-  if [ "${1:-}" = --display ]; then
+  if [ -n "$display" ]; then
     # The size of a common laptop screen; 24-bit colour, as the screenshots need.
     setsid Xvfb -displayfd 3 -screen 0 1366x768x24 -nolisten tcp 3>"$wine_work/display" \
       2>"$wine_work/xvfb.log" &
@@ -47,6 +57,11 @@ wine_start() {
   # prefix) is ended once the keys are in.
   wine reg add 'HKLM\Software\Wine\Ports' /v COM21 /t REG_SZ /d "${ends[0]}" /f >/dev/null 2>&1
   wine reg add 'HKLM\Software\Wine\Ports' /v COM22 /t REG_SZ /d "${ends[1]}" /f >/dev/null 2>&1
+  if [ -n "$desktop" ]; then
+    wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /t REG_SZ /d Default /f >/dev/null 2>&1
+    wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /t REG_SZ /d "$desktop" /f \
+      >/dev/null 2>&1
+  fi
   wineserver -k
   wineserver -w
   # Wine's own faces (Tahoma, the message font, among them) in the prefix's Fonts folder, as
@@ -56,7 +71,7 @@ wine_start() {
     2>/dev/null || true
   # A server that stays up between the programs, with its own services started now: started
   # by a test they would hold the test runner's output pipes open.
-  wineserver -p
+  wineserver -p >"$wine_work/wineserver.log" 2>&1
   wine wineboot </dev/null >/dev/null 2>&1
   export TREVALO_COM_PAIR=21,22
 }

@@ -19,6 +19,7 @@ class ChildProgram {
   ChildProgram& operator=(const ChildProgram&) = delete;
 
   bool Started() const { return pid_ > 0; }
+  pid_t Pid() const { return pid_; }
   // Writes the line and reads the one that answers it; "" when none comes within timeoutMs.
   std::string Ask(const std::string& line, int timeoutMs = 15000);
   // The next line of its output; "" when none comes within timeoutMs.

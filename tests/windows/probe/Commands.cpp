@@ -238,6 +238,7 @@ const char* CommandHelp() {
          "  items C              a drop-down list's items, tab-separated\n"
          "  state C              enabled= shown= visible= checked= readonly= ... class=\n"
          "  rect C [ORIGIN]      left top width height from ORIGIN's client area (main's)\n"
+         "  screenrect C         left top width height on the screen, the frame included\n"
          "  dpi                  the main window's DPI\n"
          "  focus                the ID of the control with the keyboard focus (0: none)\n"
          "  count C              a list view's item count\n"
@@ -307,6 +308,12 @@ std::string RunCommand(const std::string& line) {
     HWND control = ResolveTarget(Word(words, 1));
     HWND origin = words.size() > 2 ? ResolveTarget(words[2]) : MainWindow();
     return Rect(control, origin);
+  }
+  if (name == "screenrect") {
+    RECT r{};
+    ::GetWindowRect(ResolveTarget(Word(words, 1)), &r);
+    return std::to_string(r.left) + " " + std::to_string(r.top) + " " +
+           std::to_string(r.right - r.left) + " " + std::to_string(r.bottom - r.top);
   }
   if (name == "dpi") return std::to_string(DpiOf(MainWindow()));
   if (name == "focus") {
