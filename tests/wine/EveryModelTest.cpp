@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "wine/WineWindow.h"
+#include "wine/WindowLayout.h"
 
 namespace trevalo::test {
 namespace {
@@ -95,84 +95,7 @@ std::vector<ModelCase> Cases() {
   };
 }
 
-class EveryModel : public WineWindow, public ::testing::WithParamInterface<ModelCase> {
- protected:
-  int Scaled(int value) const { return (value * dpi_ + 48) / 96; }
-
-  // Left, top, width, height of a control from its table parent's client area.
-  std::vector<int> Place(const ControlSpec& spec) {
-    const std::string origin = spec.parent ? Id(*spec.parent) : "main";
-    std::istringstream numbers(Probe("rect " + Id(spec.id) + " " + origin));
-    std::vector<int> place(4, -1);
-    for (int& v : place) numbers >> v;
-    return place;
-  }
-
-  void ExpectNear(const std::vector<int>& got, const ControlRect& want, bool sized,
-                  const char* name) {
-    // One pixel either way where scaling rounds.
-    const int slack = dpi_ == 96 ? 0 : 1;
-    const int expected[] = {Scaled(want.left), Scaled(want.top), Scaled(want.width),
-                            Scaled(want.height)};
-    for (int i = 0; i < (sized ? 4 : 2); ++i) {
-      EXPECT_NEAR(got[static_cast<std::size_t>(i)], expected[i], slack)
-          << name << " coordinate " << i;
-    }
-  }
-
-  void CheckLayout();
-
-  int dpi_ = 96;
-};
-
-void EveryModel::CheckLayout() {
-  dpi_ = std::stoi(Probe("dpi"));
-  EXPECT_EQ(Probe("text main"), "Trevalo1401");
-  const Control commands[] = {Control::Button3, Control::Button1, Control::Button4,
-                              Control::Button5};
-  for (const ControlSpec& spec : ControlTable()) {
-    SCOPED_TRACE(spec.name);
-    if (spec.kind == ControlKind::kTimer || spec.kind == ControlKind::kPage) continue;
-    if (std::find(std::begin(commands), std::end(commands), spec.id) != std::end(commands)) {
-      continue;
-    }
-    ExpectNear(Place(spec), spec.place, spec.kind != ControlKind::kLabel, spec.name);
-    const std::string state = State(spec.id);
-    if (spec.kind == ControlKind::kPickList) {
-      EXPECT_NE(state.find("droplist=1"), std::string::npos) << state;
-      std::string items;
-      for (const std::string& item : ControlItems(spec.id)) {
-        items += (items.empty() ? "" : "\t") + item;
-      }
-      EXPECT_EQ(Unescape(Probe("items " + Id(spec.id))), items);
-    }
-    if (spec.typingLimit > 0) {
-      EXPECT_NE(state.find("limit=" + std::to_string(spec.typingLimit)), std::string::npos)
-          << state;
-    }
-    if (spec.kind == ControlKind::kCheckBox || spec.kind == ControlKind::kRadio ||
-        spec.kind == ControlKind::kGroup || spec.kind == ControlKind::kButton) {
-      EXPECT_EQ(Text(spec.id), spec.text);
-    }
-  }
-  // The command buttons: in a column or in two, each layout as a whole.
-  std::vector<std::vector<int>> places;
-  for (Control c : commands) places.push_back(Place(SpecOf(c)));
-  bool matched = false;
-  for (const auto* layout : {kColumnPlaces, kTwoColumnPlaces}) {
-    bool all = true;
-    for (std::size_t i = 0; i < 4; ++i) {
-      const ControlRect& r = layout[i];
-      const int slack = dpi_ == 96 ? 0 : 1;
-      const int want[] = {Scaled(r.left), Scaled(r.top), Scaled(r.width), Scaled(r.height)};
-      for (std::size_t k = 0; k < 4; ++k) {
-        all = all && std::abs(places[i][k] - want[k]) <= slack;
-      }
-    }
-    matched = matched || all;
-  }
-  EXPECT_TRUE(matched) << "the command buttons sit in neither layout";
-}
+class EveryModel : public WindowLayout, public ::testing::WithParamInterface<ModelCase> {};
 
 TEST_P(EveryModel, LayoutReadingCommandLossAndClose) {
   const ModelCase& c = GetParam();
@@ -238,9 +161,8 @@ TEST_P(EveryModel, LayoutReadingCommandLossAndClose) {
 
   // The settings at the close: a changed choice is written.
   Probe("click " + Id(Control::chkSaveToFileReq));
-  EXPECT_TRUE(WaitFor([&] {
-    return State(Control::chkSaveToFileReq).find("checked=0") != std::string::npos;
-  }));
+  EXPECT_TRUE(WaitFor(
+      [&] { return State(Control::chkSaveToFileReq).find("checked=0") != std::string::npos; }));
   CloseProgram();
   const std::string ini = ReadFileBytes(SettingsFile());
   EXPECT_NE(ini.find("[Device" + m + "]\r\n"), std::string::npos) << ini;
