@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "support/Measure.h"
@@ -43,6 +44,24 @@ double CpuMs(pid_t pid) {
     if (i == 15) stime = std::stoll(field);
   }
   return static_cast<double>(utime + stime) * 1000.0 / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+// The Wine server of this prefix (every serial call of the program goes through it), or 0.
+pid_t WineServerPid() {
+  const std::string wanted = "WINEPREFIX=" + Env("WINEPREFIX");
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream comm(entry.path() / "comm");
+    std::string command;
+    std::getline(comm, command);
+    if (command.rfind("wineserver", 0) != 0) continue;
+    std::ifstream environ(entry.path() / "environ");
+    for (std::string variable; std::getline(environ, variable, '\0');) {
+      if (variable == wanted) return static_cast<pid_t>(std::stol(name));
+    }
+  }
+  return 0;
 }
 
 struct Run {
@@ -108,25 +127,37 @@ int main() {
   trevalo::bench::Report("start to a shown window (process start included)", startMs, "ms");
 
   // Processor time over 10 s windows, three of each.
+  const pid_t server = WineServerPid();
   auto cpuShare = [&](int model, const std::vector<std::string>& options) {
     std::vector<double> shares;
+    std::vector<double> serverShares;
     Run run;
     Start(run, probe, bin, model, options);
     std::this_thread::sleep_for(std::chrono::seconds(2));  // the start-up's own work done
     for (int i = 0; i < 3; ++i) {
       const double before = CpuMs(run.program->Pid());
+      const double serverBefore = server ? CpuMs(server) : 0;
       const auto start = Clock::now();
       std::this_thread::sleep_for(std::chrono::seconds(10));
       const double wall = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
       shares.push_back(100.0 * (CpuMs(run.program->Pid()) - before) / wall);
+      if (server) serverShares.push_back(100.0 * (CpuMs(server) - serverBefore) / wall);
     }
     Stop(run, probe);
-    return shares;
+    return std::make_pair(shares, serverShares);
   };
-  trevalo::bench::Report("processor time idle (model 0, nothing asked)",
-                         cpuShare(0, {"--model", "0"}), "% of one core");
-  trevalo::bench::Report("processor time polling (model 3, 10 records/s)",
-                         cpuShare(3, {"--model", "3", "--rate", "10"}), "% of one core");
+  const auto idle = cpuShare(0, {"--model", "0"});
+  trevalo::bench::Report("processor time idle (model 0, nothing asked), the program", idle.first,
+                         "% of one core");
+  if (server) {
+    trevalo::bench::Report("  the Wine server meanwhile", idle.second, "% of one core");
+  }
+  const auto polling = cpuShare(3, {"--model", "3", "--rate", "10"});
+  trevalo::bench::Report("processor time polling (model 3, 10 records/s), the program",
+                         polling.first, "% of one core");
+  if (server) {
+    trevalo::bench::Report("  the Wine server meanwhile", polling.second, "% of one core");
+  }
 
   for (const char* name : {"trevalo.exe", "trevalo.stripped.exe"}) {
     struct stat info {};
