@@ -243,6 +243,7 @@ const char* CommandHelp() {
          "  focus                the ID of the control with the keyboard focus (0: none)\n"
          "  count C              a list view's item count\n"
          "  click C              press a button, check box or radio button\n"
+         "  command C            tell a button's parent it was clicked (WM_COMMAND)\n"
          "  pick C INDEX         choose a drop-down list's item as the user does\n"
          "  settext C TEXT       set an edit's text (the rest of the line, escaped)\n"
          "  key C enter|escape|space|tab|f12|f5   a key pressed on the control\n"
@@ -329,6 +330,13 @@ std::string RunCommand(const std::string& line) {
   if (name == "click") {
     Post(ResolveTarget(Word(words, 1)), BM_CLICK, 0, 0);
     return "clicked";
+  }
+  if (name == "command") {
+    // The click as its parent hears of it, for a button of a window that is not active.
+    HWND button = ResolveTarget(Word(words, 1));
+    Post(::GetParent(button), WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(button), BN_CLICKED),
+         reinterpret_cast<LPARAM>(button));
+    return "sent";
   }
   if (name == "pick") {
     HWND list = ResolveTarget(Word(words, 1));
