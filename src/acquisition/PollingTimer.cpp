@@ -110,6 +110,8 @@ void PollDigitRecord(AppUi& ui) {
 void Timer1Timer(AppUi& ui) {
   // A lost link has been reported once; the reconnect brings it back, the ticks wait for it.
   if (LinkLost()) return;
+  // What the tick reads shows as one row, or as the records framed from it.
+  const ReceivedRows rows;
   WatchSilence();
   const std::optional<Model> model = ModelAt(ModelIndex);
   if (!model) return;
