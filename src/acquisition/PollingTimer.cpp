@@ -9,6 +9,7 @@
 #include "core/ReadingTime.h"
 #include "core/TickRules.h"
 #include "protocols/ContinuousOutput.h"
+#include "protocols/DeliveryGap.h"
 #include "protocols/LetterCommands.h"
 #include "protocols/Reading.h"
 #include "results/ResultsLog.h"
@@ -121,7 +122,13 @@ void Timer1Timer(AppUi& ui) {
       PollDigitRecord(ui);
       break;
     case Polling::Reports:
-      if (!WatchLineErrors(ui) || !TakeWaitingBytes()) return;
+      if (!WatchLineErrors(ui)) return;
+      if (!TakeWaitingBytes()) {
+        if (InContinuousMode(traits, DeviceSettings.SettingsMode)) {
+          NoteQuietLine(LongestDeliveryGapMicros());
+        }
+        return;
+      }
       if (InContinuousMode(traits, DeviceSettings.SettingsMode)) {
         PollContinuousOutput(*model, ui);
       } else {

@@ -272,6 +272,11 @@ Session::Ending Session::Step(const std::function<void(AppUi&)>& step) {
         received_.size() > kDigitRecordSize) {
       received_.erase(0, received_.size() - kDigitRecordSize);
     }
+    // A status record is the one the step framed from what it read, whole, in whatever pieces
+    // the line handed it over.
+    if (traits != nullptr && InContinuousMode(*traits, DeviceSettings.SettingsMode)) {
+      received_ = LastStatusRecord();
+    }
     const ScaleReading reading = CaptureReading(ui_, received_);
     errno = 0;
     if (readings_ == 0 && o_.format == OutputFormat::kCsv) out_ << CsvHeader() << '\n';
