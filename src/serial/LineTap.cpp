@@ -57,9 +57,9 @@ void Deliver(LineEvent& event) {
   DeliverNow(event);
 }
 
-// How many bytes at the start of the gathered row belong to claimed, and where they start:
-// the whole of claimed found in the row, or else the row beginning with claimed's tail (a
-// record whose first bytes came in an earlier row).
+// Where claimed's bytes sit in the gathered row, and how many of them: readers claim in the
+// order the bytes came, so the row's first bytes are the claim's whole or its tail (a record
+// whose head was read in an earlier row); otherwise the claim's first whole occurrence.
 struct Overlap {
   std::size_t at = std::string::npos;
   std::size_t length = 0;
@@ -67,11 +67,11 @@ struct Overlap {
 Overlap FindInGathered(const std::string& claimed) {
   const std::string& row = gathered.row.bytes;
   if (row.empty() || claimed.empty()) return {};
+  for (std::size_t length = std::min(row.size(), claimed.size()); length > 0; --length) {
+    if (row.compare(0, length, claimed, claimed.size() - length, length) == 0) return {0, length};
+  }
   if (const std::size_t at = row.find(claimed); at != std::string::npos) {
     return {at, claimed.size()};
-  }
-  for (std::size_t length = std::min(row.size(), claimed.size() - 1); length > 0; --length) {
-    if (row.compare(0, length, claimed, claimed.size() - length, length) == 0) return {0, length};
   }
   return {};
 }

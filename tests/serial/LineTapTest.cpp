@@ -188,6 +188,13 @@ TEST_F(LineTapTest, RecordsAndDropsTakeThePlaceOfTheirBytes) {
     drop("zz", "не из этого чтения");  // bytes not gathered: a row of its own
     ReadArrived(*line, "9");
   }
+  {
+    // Records alike: the one begun in an earlier row takes the first bytes, not its twin's.
+    const ReceivedRows rows;
+    ReadArrived(*line, "cdabcdab");
+    record("abcd", {});
+    record("abcd", {});
+  }
   EXPECT_EQ(Seen(), (std::vector<std::string>{
                         "< 78 78",
                         "= 31 32 33 34 35 36 | шесть",
@@ -195,6 +202,9 @@ TEST_F(LineTapTest, RecordsAndDropsTakeThePlaceOfTheirBytes) {
                         "= 35 36 37 38 | хвост записи",
                         "~ 7A 7A | не из этого чтения",
                         "< 39",
+                        "= 61 62 63 64",
+                        "= 61 62 63 64",
+                        "< 61 62",
                     }));
 }
 
