@@ -5,8 +5,12 @@
 // of those were wrong. For printed reports: reports asked for (or sent) against reports read
 // whole, and the texts that were only part of one. Run it with another trevalo-read as its
 // argument to compare with another build.
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -51,6 +55,19 @@ Outcome RunReader(const std::string& reader, const std::string& arguments,
   return outcome;
 }
 
+// The information requests a trace file shows: lines "... > 50".
+int Requests(const std::string& trace) {
+  FILE* file = std::fopen(trace.c_str(), "r");
+  if (file == nullptr) return -1;
+  int requests = 0;
+  char line[4096];
+  while (std::fgets(line, sizeof line, file) != nullptr) {
+    if (std::strstr(line, " > 50") != nullptr) ++requests;
+  }
+  std::fclose(file);
+  return requests;
+}
+
 std::string Common(int model, int baud, const std::string& port) {
   return "--model " + std::to_string(model) + " --port " + port + " --baud " + std::to_string(baud);
 }
@@ -76,7 +93,9 @@ void Continuous(const std::string& reader, int model, int baud, const std::strin
                 "1.234");
   // 7 data bits, even parity, two stop bits: 11 bits a character.
   const double recordMs = 18.0 * 11 * 1000 / baud;
-  const int sent = backToBack ? static_cast<int>(kSeconds * 1000 / recordMs) : kSeconds * 10;
+  // Ten a second cannot outrun the line: at 1200 baud a record takes 165 ms.
+  const int onTheLine = static_cast<int>(kSeconds * 1000 / recordMs);
+  const int sent = backToBack ? onTheLine : std::min(onTheLine, kSeconds * 10);
   std::printf("model %d %4d baud %-8s %-12s sent %3d  read %3d  wrong %d\n", model, baud,
               delivery.c_str(), backToBack ? "back to back" : "10 a second", sent, o.readings,
               o.readings - o.right);
@@ -86,13 +105,17 @@ void Reports(const std::string& reader, int model, int baud, const std::string& 
   trevalo::test::Simulator sim({"--model", std::to_string(model), "--mode", "request", "--baud",
                                 std::to_string(baud), "--delivery", delivery, "--weight", "1.234"});
   if (sim.Path().empty()) return;
-  // Models 1 and 4 are asked every second; model 2 prints a report when told to.
+  // Models 1 and 4 are asked every second, as the trace tells; model 2 prints a report when
+  // told to. A report cut in two is two readings.
+  const std::string trace = "/tmp/bench_letter_bursts." + std::to_string(::getpid()) + ".trace";
+  std::remove(trace.c_str());
   const std::string arguments =
       Common(model, baud, sim.Path()) + (model == 4 ? "" : " --mode request") +
-      " watch --timeout 0 --interval 1 --seconds " + std::to_string(kSeconds);
+      " watch --timeout 0 --interval 1 --seconds " + std::to_string(kSeconds) + " --trace " +
+      trace;
   Outcome o;
   std::thread run([&] { o = RunReader(reader, arguments, model == 2 ? "" : "1.234"); });
-  int sent = model == 2 ? 0 : kSeconds;
+  int sent = 0;
   if (model == 2) {
     std::this_thread::sleep_for(300ms);
     for (; sent < kSeconds; ++sent) {
@@ -101,6 +124,8 @@ void Reports(const std::string& reader, int model, int baud, const std::string& 
     }
   }
   run.join();
+  if (model != 2) sent = Requests(trace);
+  std::remove(trace.c_str());
   // Model 2's report says no net weight the reader could take: a whole one is one reading.
   const int whole = model == 2 ? o.readings : o.right;
   std::printf("model %d %4d baud %-8s reports  sent %3d  read whole %3d  parts %d\n", model, baud,
