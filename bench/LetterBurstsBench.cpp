@@ -24,8 +24,14 @@ constexpr int kSeconds = 4;
 
 struct Outcome {
   int readings = 0;
-  int right = 0;  // the weight the scale sent, from a whole record or report
+  int right = 0;  // the weight the scale sent, from a whole record
+  int wholeReports = 0;
 };
+
+// The hex of a whole report's first and last words as the csv's raw field has them: "GROSS"
+// (after Kingbird's and Tiger E's STX) and "NOT ZEROED".
+constexpr const char* kGross = "47 52 4F 53 53";
+constexpr const char* kNotZeroed = "4E 4F 54 20 5A 45 52 4F 45 44";
 
 // The weight field of each csv line after the header.
 Outcome RunReader(const std::string& reader, const std::string& arguments,
@@ -49,6 +55,12 @@ Outcome RunReader(const std::string& reader, const std::string& arguments,
     const std::size_t third = text.find(',', second + 1);
     if (third != std::string::npos && text.substr(second + 1, third - second - 1) == weight) {
       ++outcome.right;
+    }
+    const std::size_t raw = text.rfind(',');
+    const std::size_t gross = text.find(kGross, raw);
+    if (gross != std::string::npos && gross <= raw + 4 &&
+        text.find(kNotZeroed, gross) != std::string::npos) {
+      ++outcome.wholeReports;
     }
   }
   ::pclose(pipe);
@@ -102,17 +114,19 @@ void Continuous(const std::string& reader, int model, int baud, const std::strin
 }
 
 void Reports(const std::string& reader, int model, int baud, const std::string& delivery) {
+  // The warnings make the report long: six lines, over 100 bytes.
   trevalo::test::Simulator sim({"--model", std::to_string(model), "--mode", "request", "--baud",
-                                std::to_string(baud), "--delivery", delivery, "--weight", "1.234"});
+                                std::to_string(baud), "--delivery", delivery, "--weight", "1.234",
+                                "--overload", "--unstable", "--not-zeroed"});
   if (sim.Path().empty()) return;
-  // Models 1 and 4 are asked every second, as the trace tells; model 2 prints a report when
-  // told to. A report cut in two is two readings.
+  // Models 1 and 4 are asked every 1.5 s until four readings came, as the trace tells; model 2
+  // prints a report when told to, once a second. A report cut in two is two readings.
   const std::string trace = "/tmp/bench_letter_bursts." + std::to_string(::getpid()) + ".trace";
   std::remove(trace.c_str());
   const std::string arguments =
       Common(model, baud, sim.Path()) + (model == 4 ? "" : " --mode request") +
-      " watch --timeout 0 --interval 1 --seconds " + std::to_string(kSeconds) + " --trace " +
-      trace;
+      " watch --timeout 0 --interval 1.5 --seconds " + std::to_string(2 * kSeconds) +
+      (model == 2 ? "" : " --count " + std::to_string(kSeconds)) + " --trace " + trace;
   Outcome o;
   std::thread run([&] { o = RunReader(reader, arguments, model == 2 ? "" : "1.234"); });
   int sent = 0;
@@ -126,18 +140,20 @@ void Reports(const std::string& reader, int model, int baud, const std::string& 
   run.join();
   if (model != 2) sent = Requests(trace);
   std::remove(trace.c_str());
-  // Model 2's report says no net weight the reader could take: a whole one is one reading.
-  const int whole = model == 2 ? o.readings : o.right;
   std::printf("model %d %4d baud %-8s reports  sent %3d  read whole %3d  parts %d\n", model, baud,
-              delivery.c_str(), sent, whole, o.readings - whole);
+              delivery.c_str(), sent, o.wholeReports, o.readings - o.wholeReports);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // bench_letter_bursts [TREVALO-READ [records|reports]]
   const std::string reader = argc > 1 ? argv[1] : TREVALO_READ_PATH;
+  const std::string only = argc > 2 ? argv[2] : "";
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   std::printf("trevalo-read: %s; %d s a case\n", reader.c_str(), kSeconds);
   for (const int model : {1, 2}) {
+    if (only == "reports") break;
     for (const int baud : {1200, 9600}) {
       for (const char* delivery : {"byte", "fifo:14", "usb:16"}) {
         for (const bool backToBack : {false, true}) {
@@ -147,6 +163,7 @@ int main(int argc, char** argv) {
     }
   }
   for (const int model : {1, 2, 4}) {
+    if (only == "records") break;
     for (const int baud : {1200, 9600}) {
       for (const char* delivery : {"fifo:14", "usb:16"}) Reports(reader, model, baud, delivery);
     }
