@@ -353,9 +353,9 @@ TEST_F(TrevaloRead, RecordsAndReportsInBurstsAreReadWholeAndRight) {
        {"--model", "2", "--mode", "continuous", "--baud", "1200", "watch", "--seconds", "2"},
        "1.250",
        4},
-      {"Wildcat report",
-       {"--model", "1", "--overload", "--unstable", "--not-zeroed"},
-       {"--model", "1", "--mode", "request", "read"},
+      {"Wildcat report at 1200",
+       {"--model", "1", "--baud", "1200", "--overload", "--unstable", "--not-zeroed"},
+       {"--model", "1", "--baud", "1200", "--mode", "request", "read"},
        "1.250",
        1},
       {"Tiger E report at 1200",
@@ -380,10 +380,13 @@ TEST_F(TrevaloRead, RecordsAndReportsInBurstsAreReadWholeAndRight) {
         const std::vector<std::string> f = CsvFields(rows[i]);
         ASSERT_EQ(f.size(), 9u) << rows[i];
         EXPECT_EQ(f[2], c.weight) << rows[i];
-        // A status record is its 18 bytes; a report has a net line only when it came whole.
+        // A status record is its 18 bytes; a report ends with its last warning.
         const bool statusRecords = c.reader[3] == "continuous";
         if (statusRecords) {
           EXPECT_EQ(f[8].size(), 18u * 3 - 1) << rows[i];
+        } else {
+          EXPECT_NE(f[8].find("4E 4F 54 20 5A 45 52 4F 45 44"), std::string::npos)  // NOT ZEROED
+              << rows[i];
         }
       }
     }
