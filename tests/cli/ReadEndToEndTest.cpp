@@ -570,10 +570,14 @@ TEST_F(TrevaloRead, TraceHoldsTheTrafficOfTheRead) {
         ++requests;
         break;
       case '<':
-        received += (received.empty() ? "" : " ") + what;
+      case '=':  // a record framed from what was received, its meaning after the bar
+        received += (received.empty() ? "" : " ") + what.substr(0, what.find("  |"));
         break;
       case 'x':
         EXPECT_EQ(what, answer);
+        break;
+      case '~':  // dropped whole, the reason after the bar
+        EXPECT_EQ(what.substr(0, what.find("  |")), answer);
         break;
       case '!':
         events.push_back(what);
