@@ -593,6 +593,33 @@ TEST_F(TrevaloRead, TraceHoldsTheTrafficOfTheRead) {
   EXPECT_EQ(events.size(), 2u) << text;  // the port opened and closed
 }
 
+// A streaming Wildcat behind a FIFO: the trace holds one line per record with its meaning,
+// and the bytes of each tick's read in one line, not one line per byte.
+TEST_F(TrevaloRead, TraceOfAStreamingScaleHoldsRecordsNotBytes) {
+  Simulator sim({"--model", "1", "--mode", "continuous", "--rate", "10", "--weight", "1.25",
+                 "--delivery", "fifo:14"});
+  TempDir dir;
+  const std::string trace = dir.File("trace.txt");
+  const ReadRun run =
+      RunTrevaloRead({"--model", "1", "--port", sim.Path(), "--mode", "continuous", "--trace",
+                      trace, "watch", "--count", "10", "--timeout", kGenerous});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const std::string text = ReadFileBytes(trace);
+  int records = 0;
+  int lines = 0;
+  for (const std::string& line : Lines(text)) {
+    ++lines;
+    ASSERT_GT(line.size(), 30u) << line;
+    const std::size_t mark = line.find(' ', 24) + 1;  // after the date, time and port
+    if (line[mark] != '=') continue;
+    ++records;
+    EXPECT_NE(line.find("  | запись: 001.250 kg B; 000.000 kg T"), std::string::npos) << line;
+  }
+  EXPECT_GE(records, 10) << text;
+  // Ten records of 18 bytes came in pieces of 14: per byte that would be 180 lines and more.
+  EXPECT_LT(lines, 4 * records + 10) << text;
+}
+
 TEST_F(TrevaloRead, BadArgumentsEndWithTwoAndAUsageLine) {
   PseudoTerminal scale;
   const std::string port = scale.Path();
