@@ -9,6 +9,7 @@
 #include "core/ReadingTime.h"
 #include "core/TickRules.h"
 #include "protocols/ContinuousOutput.h"
+#include "protocols/DeliveryGap.h"
 #include "protocols/LetterCommands.h"
 #include "protocols/Reading.h"
 #include "results/ResultsLog.h"
@@ -110,6 +111,8 @@ void PollDigitRecord(AppUi& ui) {
 void Timer1Timer(AppUi& ui) {
   // A lost link has been reported once; the reconnect brings it back, the ticks wait for it.
   if (LinkLost()) return;
+  // What the tick reads shows as one row, or as the records framed from it.
+  const ReceivedRows rows;
   WatchSilence();
   const std::optional<Model> model = ModelAt(ModelIndex);
   if (!model) return;
@@ -119,7 +122,13 @@ void Timer1Timer(AppUi& ui) {
       PollDigitRecord(ui);
       break;
     case Polling::Reports:
-      if (!WatchLineErrors(ui) || !TakeWaitingBytes()) return;
+      if (!WatchLineErrors(ui)) return;
+      if (!TakeWaitingBytes()) {
+        if (InContinuousMode(traits, DeviceSettings.SettingsMode)) {
+          NoteQuietLine(LongestDeliveryGapMicros());
+        }
+        return;
+      }
       if (InContinuousMode(traits, DeviceSettings.SettingsMode)) {
         PollContinuousOutput(*model, ui);
       } else {

@@ -325,6 +325,74 @@ TEST_F(TrevaloRead, WatchCountsReadingsOfAStreamingScale) {
   }
 }
 
+// A 16550's FIFO hands the bytes over 14 at a time, a USB adapter every 16 ms: the status
+// records of models 1 and 2, paced ten a second or back to back, are each read whole and
+// right, and a report of models 1 and 4 is one reading, whatever the phase of the scale's
+// rhythm against the tick. Before, a Wildcat paced ten a second gave all of its records or
+// none, by that phase, and one in five seconds at 40 a second.
+TEST_F(TrevaloRead, RecordsAndReportsInBurstsAreReadWholeAndRight) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> scale;
+    std::vector<std::string> reader;
+    const char* weight;
+    std::size_t fewest;  // readings in two seconds: a third of the ticks, on a loaded machine
+  } cases[] = {
+      {"Wildcat ten a second",
+       {"--model", "1", "--mode", "continuous", "--rate", "10"},
+       {"--model", "1", "--mode", "continuous", "watch", "--seconds", "2"},
+       "1.250",
+       6},
+      {"Wildcat back to back",
+       {"--model", "1", "--mode", "continuous", "--pause", "0"},
+       {"--model", "1", "--mode", "continuous", "watch", "--seconds", "2"},
+       "1.250",
+       6},
+      {"Kingbird back to back at 1200",
+       {"--model", "2", "--mode", "continuous", "--pause", "0", "--baud", "1200"},
+       {"--model", "2", "--mode", "continuous", "--baud", "1200", "watch", "--seconds", "2"},
+       "1.250",
+       4},
+      {"Wildcat report at 1200",
+       {"--model", "1", "--baud", "1200", "--overload", "--unstable", "--not-zeroed"},
+       {"--model", "1", "--baud", "1200", "--mode", "request", "read"},
+       "1.250",
+       1},
+      {"Tiger E report at 1200",
+       {"--model", "4", "--baud", "1200", "--overload", "--unstable", "--not-zeroed"},
+       {"--model", "4", "--baud", "1200", "read"},
+       "1.250",
+       1},
+  };
+  for (const char* delivery : {"fifo:14", "usb:16"}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + " under " + delivery);
+      std::vector<std::string> scale = c.scale;
+      scale.insert(scale.end(), {"--weight", "1.25", "--delivery", delivery});
+      Simulator sim(scale);
+      std::vector<std::string> args = c.reader;
+      args.insert(args.end(), {"--port", sim.Path(), "--format", "csv", "--timeout", kGenerous});
+      const ReadRun run = RunTrevaloRead(args);
+      ASSERT_EQ(run.exitCode, 0) << run.err;
+      const std::vector<std::string> rows = Lines(run.out);
+      ASSERT_GE(rows.size(), 1 + c.fewest) << run.out;
+      for (std::size_t i = 1; i < rows.size(); ++i) {
+        const std::vector<std::string> f = CsvFields(rows[i]);
+        ASSERT_EQ(f.size(), 9u) << rows[i];
+        EXPECT_EQ(f[2], c.weight) << rows[i];
+        // A status record is its 18 bytes; a report ends with its last warning.
+        const bool statusRecords = c.reader[3] == "continuous";
+        if (statusRecords) {
+          EXPECT_EQ(f[8].size(), 18u * 3 - 1) << rows[i];
+        } else {
+          EXPECT_NE(f[8].find("4E 4F 54 20 5A 45 52 4F 45 44"), std::string::npos)  // NOT ZEROED
+              << rows[i];
+        }
+      }
+    }
+  }
+}
+
 TEST_F(TrevaloRead, WatchFollowsTheScaleForTheSecondsGiven) {
   Simulator sim({"--model", "3", "--weight", "0.5", "--price", "2"});
   const ReadRun run = RunTrevaloRead(
@@ -502,10 +570,14 @@ TEST_F(TrevaloRead, TraceHoldsTheTrafficOfTheRead) {
         ++requests;
         break;
       case '<':
-        received += (received.empty() ? "" : " ") + what;
+      case '=':  // a record framed from what was received, its meaning after the bar
+        received += (received.empty() ? "" : " ") + what.substr(0, what.find("  |"));
         break;
       case 'x':
         EXPECT_EQ(what, answer);
+        break;
+      case '~':  // dropped whole, the reason after the bar
+        EXPECT_EQ(what.substr(0, what.find("  |")), answer);
         break;
       case '!':
         events.push_back(what);
@@ -519,6 +591,33 @@ TEST_F(TrevaloRead, TraceHoldsTheTrafficOfTheRead) {
   ASSERT_GE(received.size(), answer.size()) << text;
   EXPECT_EQ(received.substr(received.size() - answer.size()), answer) << text;
   EXPECT_EQ(events.size(), 2u) << text;  // the port opened and closed
+}
+
+// A streaming Wildcat behind a FIFO: the trace holds one line per record with its meaning,
+// and the bytes of each tick's read in one line, not one line per byte.
+TEST_F(TrevaloRead, TraceOfAStreamingScaleHoldsRecordsNotBytes) {
+  Simulator sim({"--model", "1", "--mode", "continuous", "--rate", "10", "--weight", "1.25",
+                 "--delivery", "fifo:14"});
+  TempDir dir;
+  const std::string trace = dir.File("trace.txt");
+  const ReadRun run =
+      RunTrevaloRead({"--model", "1", "--port", sim.Path(), "--mode", "continuous", "--trace",
+                      trace, "watch", "--count", "10", "--timeout", kGenerous});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const std::string text = ReadFileBytes(trace);
+  int records = 0;
+  int lines = 0;
+  for (const std::string& line : Lines(text)) {
+    ++lines;
+    ASSERT_GT(line.size(), 30u) << line;
+    const std::size_t mark = line.find(' ', 24) + 1;  // after the date, time and port
+    if (line[mark] != '=') continue;
+    ++records;
+    EXPECT_NE(line.find("  | запись: 001.250 kg B; 000.000 kg T"), std::string::npos) << line;
+  }
+  EXPECT_GE(records, 10) << text;
+  // Ten records of 18 bytes came in pieces of 14: per byte that would be 180 lines and more.
+  EXPECT_LT(lines, 4 * records + 10) << text;
 }
 
 TEST_F(TrevaloRead, BadArgumentsEndWithTwoAndAUsageLine) {

@@ -27,6 +27,7 @@ void ResetProgramState() {
   NoAnswerCount = 0;
   FileErrorCount = 0;
   ResetSilenceWatch();
+  ForgetStatusRecords();
   ReadingsTaken = 0;
 }
 
