@@ -23,6 +23,8 @@ TEST_F(MonitorAndPicker, MonitorFillsAsRecordsComeAndThePickerCancels) {
   Probe("tab " + Id(Control::PageControl1) + " 2");
   Probe("click " + Id(Control::btnChooseDevice));
   ASSERT_EQ(ProbeRaw("window picker 20000").rfind("ok", 0), 0u);
+  // Its list has the keyboard once the picker runs its own loop.
+  EXPECT_TRUE(WaitFor([&] { return Probe("focus") == "3002"; })) << Probe("focus");
   Probe("command picker:2");
   EXPECT_TRUE(WaitFor([&] { return Probe("shown picker") == "0"; }));
   EXPECT_EQ(Text(Control::cmbCOM), "COM5");
