@@ -240,6 +240,7 @@ const char* CommandHelp() {
          "  rect C [ORIGIN]      left top width height from ORIGIN's client area (main's)\n"
          "  screenrect C         left top width height on the screen, the frame included\n"
          "  dpi                  the main window's DPI\n"
+         "  sysdpi               the DPI this probe started with\n"
          "  focus                the ID of the control with the keyboard focus (0: none)\n"
          "  count C              a list view's item count\n"
          "  click C              press a button, check box or radio button\n"
@@ -317,6 +318,12 @@ std::string RunCommand(const std::string& line) {
            std::to_string(r.right - r.left) + " " + std::to_string(r.bottom - r.top);
   }
   if (name == "dpi") return std::to_string(DpiOf(MainWindow()));
+  if (name == "sysdpi") {
+    HDC screen = ::GetDC(nullptr);
+    const int dpi = ::GetDeviceCaps(screen, LOGPIXELSX);
+    ::ReleaseDC(nullptr, screen);
+    return std::to_string(dpi);
+  }
   if (name == "focus") {
     GUITHREADINFO info{};
     info.cbSize = sizeof info;
