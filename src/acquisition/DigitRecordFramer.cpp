@@ -4,38 +4,62 @@
 
 namespace trevalo {
 
-DigitRecordFramer::DigitRecordFramer(std::uint64_t silenceUs, std::uint64_t quietSinceUs,
-                                     std::uint64_t emptyAtUs)
-    : silenceUs_(silenceUs), earliestUs_(emptyAtUs), latestUs_(quietSinceUs) {}
+DigitRecordFramer::DigitRecordFramer(std::uint64_t silenceUs, std::uint64_t latencyUs,
+                                     std::uint64_t startUs)
+    : silenceUs_(silenceUs), latencyUs_(latencyUs), lastByteByUs_(startUs) {}
 
-bool DigitRecordFramer::Take(std::uint8_t byte, bool queued, std::uint64_t readStartUs,
-                             std::uint64_t readEndUs) {
-  // A byte that was waiting came after the previous one, or after the queue was seen empty,
-  // and before its read began: after another byte it can show no silence, since it may have come
-  // right after it. A gap shorter than the silence is certain only when it is bounded on both
-  // sides; anything else leaves the record's start unknown.
-  const std::uint64_t earliest = queued ? earliestUs_ : readEndUs;
-  const std::uint64_t latest = queued ? readStartUs : readEndUs;
-  const bool silence = earliest >= latestUs_ && earliest - latestUs_ >= silenceUs_;
-  const bool joined = previousKnown_ && latest - std::min(latest, earliestUs_) < silenceUs_;
+void DigitRecordFramer::Restart(std::uint64_t atUs) {
+  // As if a byte of unknown place had just been read: the next record needs a silence after it.
+  lastByteByUs_ = std::max(lastByteByUs_, atUs);
+  silencePending_ = true;
+  startKnown_ = false;
+  lineError_ = false;
+  count_ = 0;
+}
 
-  previousKnown_ = true;
-  earliestUs_ = earliest;
-  latestUs_ = std::max(latest, latestUs_);
+std::optional<std::uint64_t> DigitRecordFramer::SilenceDueUs() const {
+  if (!silencePending_) return std::nullopt;
+  return lastByteByUs_ + latencyUs_ + silenceUs_;
+}
 
-  if (silence) {
-    framed_ = true;
-    stored_ = 0;
-  } else if (!joined) {
-    framed_ = false;
+void DigitRecordFramer::EndRun(bool complete) {
+  lastDrop_ = Drop::kNone;
+  lastDropCount_ = count_;
+  if (count_ > 0 && !complete) {
+    if (!startKnown_) {
+      lastDrop_ = Drop::kUnknownStart;
+    } else if (lineError_) {
+      lastDrop_ = Drop::kLineError;
+    } else {
+      lastDrop_ = count_ < kDigitRecordSize ? Drop::kShort : Drop::kLong;
+    }
   }
-  if (!framed_) return false;
-  record_[stored_++] = byte;
-  if (stored_ < kDigitRecordSize) return false;
-  // What follows a whole record needs a silence of its own.
-  framed_ = false;
-  stored_ = 0;
-  return true;
+  silencePending_ = false;
+  startKnown_ = true;
+  lineError_ = false;
+  count_ = 0;
+}
+
+bool DigitRecordFramer::Take(const ArrivedRead& read) {
+  if (read.count == 0 && !read.lineError) {
+    // Nothing new: every byte still to come finished on the wire after startUs - latency.
+    const auto due = SilenceDueUs();
+    if (!due || read.startUs < *due) return false;
+    const bool complete = startKnown_ && !lineError_ && count_ == kDigitRecordSize;
+    if (complete) record_ = run_;
+    EndRun(complete);
+    return complete;
+  }
+  // An error the line reports with a read belongs to a byte read by now, or to one it lost:
+  // either way to the bytes since the last proven silence.
+  if (read.lineError) lineError_ = true;
+  for (std::size_t i = 0; i < read.count; ++i) {
+    if (count_ < kDigitRecordSize) run_[count_] = read.bytes[i];
+    ++count_;
+  }
+  lastByteByUs_ = std::max(lastByteByUs_, read.endUs);
+  silencePending_ = true;
+  return false;
 }
 
 bool AllDigits(const DigitRecordBytes& record) {

@@ -15,6 +15,8 @@ void Timer1Timer(AppUi& ui);
 bool WatchLineErrors(AppUi& ui);
 // The models that send 18-digit records.
 void PollDigitRecord(AppUi& ui);
+// Tests: forget what the digit ticks knew of the line.
+void ResetDigitPolling();
 // What the line's tap is told of a framed record that is not all digits.
 inline constexpr const char* kEventNotADigitRecord = "запись отброшена: не из цифр";
 

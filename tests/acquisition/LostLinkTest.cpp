@@ -186,8 +186,10 @@ TEST_F(LostLink, TheReconnectOpensTheSamePortAgainAndPollingGoesOn) {
   EXPECT_EQ(line->timeouts.ReadTotalTimeoutConstant, 100u);
   EXPECT_TRUE(ui.timerEnabled);
 
-  // Nothing is known of the line before the open: the record follows a silence after it.
-  line->ArriveAt(line->Now() + 10, kDigits);
+  // Nothing is known of the line before the open: the record follows a silence seen after it.
+  line->ArriveAt(line->Now() + 40, kDigits);
+  EXPECT_EQ(Tick(), "");
+  line->Advance(100);
   EXPECT_EQ(Tick(), "");
   EXPECT_EQ(ui.weight, "0,125");
 }

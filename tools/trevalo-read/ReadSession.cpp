@@ -265,12 +265,11 @@ Session::Ending Session::Step(const std::function<void(AppUi&)>& step) {
   }
 
   if (ui_.stamped) {
-    // A polled digit record is the last 18 bytes the tick read; those before it came ahead of
-    // the silence that framed it.
+    // A polled digit record is what the tick framed; the reads around it took bytes on either
+    // side of the silences that framed it.
     const ModelTraits* traits = TraitsAt(ModelIndex);
-    if (traits != nullptr && traits->polling == Polling::Records &&
-        received_.size() > kDigitRecordSize) {
-      received_.erase(0, received_.size() - kDigitRecordSize);
+    if (traits != nullptr && traits->polling == Polling::Records) {
+      received_.assign(reinterpret_cast<const char*>(RxBuffer), kDigitRecordSize);
     }
     const ScaleReading reading = CaptureReading(ui_, received_);
     errno = 0;
