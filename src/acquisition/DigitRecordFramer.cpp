@@ -4,6 +4,16 @@
 
 namespace trevalo {
 
+namespace {
+constexpr std::uint64_t kFifoHoldCharacters = 13;
+constexpr std::uint64_t kUsbLatencyTimerUs = 16000;
+constexpr std::uint64_t kHandOverJitterUs = 6000;
+}  // namespace
+
+std::uint64_t DeliveryLatencyUs(std::uint64_t characterUs) {
+  return std::max(kFifoHoldCharacters * characterUs, kUsbLatencyTimerUs) + kHandOverJitterUs;
+}
+
 DigitRecordFramer::DigitRecordFramer(std::uint64_t silenceUs, std::uint64_t latencyUs,
                                      std::uint64_t startUs)
     : silenceUs_(silenceUs), latencyUs_(latencyUs), lastByteByUs_(startUs) {}
@@ -15,6 +25,7 @@ void DigitRecordFramer::Restart(std::uint64_t atUs) {
   startKnown_ = false;
   lineError_ = false;
   count_ = 0;
+  run_.clear();
 }
 
 std::optional<std::uint64_t> DigitRecordFramer::SilenceDueUs() const {
@@ -24,8 +35,11 @@ std::optional<std::uint64_t> DigitRecordFramer::SilenceDueUs() const {
 
 void DigitRecordFramer::EndRun(bool complete) {
   lastDrop_ = Drop::kNone;
-  lastDropCount_ = count_;
+  lastDropCount_ = 0;
+  dropped_.clear();
   if (count_ > 0 && !complete) {
+    lastDropCount_ = count_;
+    dropped_.swap(run_);
     if (!startKnown_) {
       lastDrop_ = Drop::kUnknownStart;
     } else if (lineError_) {
@@ -38,6 +52,7 @@ void DigitRecordFramer::EndRun(bool complete) {
   startKnown_ = true;
   lineError_ = false;
   count_ = 0;
+  run_.clear();
 }
 
 bool DigitRecordFramer::Take(const ArrivedRead& read) {
@@ -46,17 +61,16 @@ bool DigitRecordFramer::Take(const ArrivedRead& read) {
     const auto due = SilenceDueUs();
     if (!due || read.startUs < *due) return false;
     const bool complete = startKnown_ && !lineError_ && count_ == kDigitRecordSize;
-    if (complete) record_ = run_;
+    if (complete) std::copy(run_.begin(), run_.end(), record_.begin());
     EndRun(complete);
     return complete;
   }
   // An error the line reports with a read belongs to a byte read by now, or to one it lost:
   // either way to the bytes since the last proven silence.
   if (read.lineError) lineError_ = true;
-  for (std::size_t i = 0; i < read.count; ++i) {
-    if (count_ < kDigitRecordSize) run_[count_] = read.bytes[i];
-    ++count_;
-  }
+  const std::size_t keep = std::min(read.count, kKeptBytes - std::min(kKeptBytes, run_.size()));
+  run_.append(reinterpret_cast<const char*>(read.bytes), keep);
+  count_ += read.count;
   lastByteByUs_ = std::max(lastByteByUs_, read.endUs);
   silencePending_ = true;
   return false;

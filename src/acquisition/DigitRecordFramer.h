@@ -25,9 +25,10 @@ inline constexpr std::size_t kDigitRecordSize = 18;
 using DigitRecordBytes = std::array<std::uint8_t, kDigitRecordSize>;
 
 // The longest a byte may take from the end of its character on the wire until a read can take
-// it: a USB adapter's 16 ms latency timer, with room for a loaded machine's lateness in handing
-// it over. A delivery slower than this can make the framer see a silence that was not there.
-inline constexpr std::uint64_t kDeliveryLatencyUs = 25000;
+// it: a 16550's receive FIFO at its 14-byte level holds a byte for up to 13 more characters, a
+// USB adapter's latency timer for 16 ms; the driver's hand-over on a loaded machine adds some
+// more. A delivery slower than this can make the framer see a silence that was not there.
+std::uint64_t DeliveryLatencyUs(std::uint64_t characterUs);
 
 // One read of what had arrived: when it began and ended, what it returned, and whether the line
 // reported an error with it.
@@ -56,9 +57,12 @@ class DigitRecordFramer {
   bool Take(const ArrivedRead& read);
 
   const DigitRecordBytes& Record() const { return record_; }
-  // What the last proven silence ended, when it dropped bytes: why, and how many.
+  // What the last proven silence ended, when it dropped bytes: why, how many, and the first
+  // kKeptBytes of them.
   Drop LastDrop() const { return lastDrop_; }
   std::size_t LastDropCount() const { return lastDropCount_; }
+  const std::string& LastDropBytes() const { return dropped_; }
+  static constexpr std::size_t kKeptBytes = 1000;
 
   // The moment from which a read that finds nothing new proves the pending silence; nothing
   // when no byte since the last proven silence is waiting for one.
@@ -78,7 +82,8 @@ class DigitRecordFramer {
   bool startKnown_ = false;
   bool lineError_ = false;
   std::size_t count_ = 0;
-  DigitRecordBytes run_{};
+  std::string run_;
+  std::string dropped_;
   DigitRecordBytes record_{};
   Drop lastDrop_ = Drop::kNone;
   std::size_t lastDropCount_ = 0;

@@ -49,7 +49,7 @@ DigitRecordFramer& FramerForThisTick(std::uint64_t nowUs) {
   if (!d.valid || d.openCount != LinkOpenCount() || d.model != ModelIndex || !d.framer) {
     // Nothing is known of the bytes before the port was opened, or read for another model.
     d = {true, LinkOpenCount(), ModelIndex, InputTakenElsewhere(), 0, std::nullopt};
-    d.framer.emplace(LineSilenceMicros(), kDeliveryLatencyUs,
+    d.framer.emplace(LineSilenceMicros(), DeliveryLatencyUs(LineSilenceMicros() / 3),
                      std::min(nowUs, LineQuietSinceMicros()));
   } else if (d.takenElsewhere != InputTakenElsewhere()) {
     // Another step read or purged bytes: where the next record starts is not known.

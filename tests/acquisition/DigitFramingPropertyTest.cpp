@@ -94,7 +94,7 @@ class DigitFramingProperty : public ::testing::Test {
       pauses.push_back(pauseMs);
       // A fault only between whole records: two faults side by side can make eighteen digits
       // that no timing tells from a record.
-      const int kind = lastWasFault ? 0 : pick(0, 9);
+      const int kind = lastWasFault ? 0 : pick(0, 10);
       lastWasFault = kind >= 6;
       std::string digits(18, '0');
       for (char& c : digits) c = static_cast<char>('0' + pick(0, 9));
@@ -125,9 +125,15 @@ class DigitFramingProperty : public ::testing::Test {
           }
           break;
         }
+        case 10: {  // the scale's line at another speed: what the UART makes of it
+          const bool faster = pick(0, 1) == 0;
+          charNs = faster ? kCharNs / 2 : kCharNs * 2;
+          bytes.resize(static_cast<std::size_t>(faster ? 36 : 9));
+          for (char& c : bytes) c = static_cast<char>(pick(0, 255));
+          errorMask = CE_FRAME;
+          break;
+        }
         default:
-          // Now and then the scale runs at another pace.
-          if (pick(0, 9) == 0) charNs = pick(0, 1) == 0 ? kCharNs / 2 : kCharNs * 2;
           break;
       }
       recordAt.push_back(kind < 6 ? static_cast<int>(stream.records.size()) : -1);

@@ -113,6 +113,7 @@ TEST(DigitRecordFramer, WhatLiesBetweenTwoSilencesIsDroppedWholeUnlessItIsOneRec
     EXPECT_TRUE(Frame(framer, reads).empty());
     EXPECT_EQ(framer.LastDrop(), c.drop);
     EXPECT_EQ(framer.LastDropCount(), c.count);
+    EXPECT_EQ(framer.LastDropBytes().size(), c.count);
     // The silence that ended the drop starts the next record.
     EXPECT_EQ(Frame(framer, {{kRecord, 1100000, 1100000}, Empty(2000000)}),
               std::vector<std::string>{kRecord});

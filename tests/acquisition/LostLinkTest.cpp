@@ -187,7 +187,7 @@ TEST_F(LostLink, TheReconnectOpensTheSamePortAgainAndPollingGoesOn) {
   EXPECT_TRUE(ui.timerEnabled);
 
   // Nothing is known of the line before the open: the record follows a silence seen after it.
-  line->ArriveAt(line->Now() + 40, kDigits);
+  line->ArriveAt(line->Now() + 60, kDigits);
   EXPECT_EQ(Tick(), "");
   line->Advance(100);
   EXPECT_EQ(Tick(), "");

@@ -337,6 +337,43 @@ TEST_F(TrevaloRead, WatchFollowsTheScaleForTheSecondsGiven) {
   for (const std::string& line : lines) EXPECT_EQ(JsonLine(line)["cost"].toDouble(), 1.0);
 }
 
+// Scales behind a UART's receive FIFO or a USB adapter's latency timer hand their records over
+// in bursts, with gaps inside a record longer than the silence between records on the wire:
+// the watch still reads a record most ticks, and only records the scale sent.
+TEST_F(TrevaloRead, WatchReadsDigitRecordsDeliveredInBursts) {
+  struct Case {
+    const char* model;
+    const char* delivery;
+    const char* field;     // the csv field to check
+    const char* expected;
+  };
+  for (const Case c : {Case{"3", "fifo:14", "cost", "1.54"}, Case{"3", "usb:16", "cost", "1.54"},
+                       Case{"5", "fifo:14", "weight", "1234"},
+                       Case{"5", "usb:16", "weight", "1234"}}) {
+    SCOPED_TRACE(std::string("model ") + c.model + ", " + c.delivery);
+    const bool model3 = std::string(c.model) == "3";
+    Simulator sim(model3 ? std::vector<std::string>{"--model", "3", "--weight", "0.125",
+                                                    "--price", "12.34", "--delivery", c.delivery,
+                                                    "--jitter", "5", "--pause", "50"}
+                         : std::vector<std::string>{"--model", "5", "--weight", "1234",
+                                                    "--delivery", c.delivery, "--jitter", "5",
+                                                    "--pause", "50"});
+    const ReadRun run = RunTrevaloRead({"--model", c.model, "--port", sim.Path(), "watch",
+                                        "--seconds", "3", "--format", "csv"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::vector<std::string> rows = Lines(run.out);
+    ASSERT_FALSE(rows.empty());
+    const std::vector<std::string> header = CsvFields(rows[0]);
+    const auto column = std::find(header.begin(), header.end(), c.field) - header.begin();
+    ASSERT_LT(static_cast<std::size_t>(column), header.size()) << rows[0];
+    // About twenty ticks after the first second; a loaded machine loses some.
+    EXPECT_GE(rows.size() - 1, 8u) << run.out;
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+      EXPECT_EQ(CsvFields(rows[i]).at(static_cast<std::size_t>(column)), c.expected) << rows[i];
+    }
+  }
+}
+
 // The frame of the window's price transfer, as the scale's side of the line receives it.
 TEST_F(TrevaloRead, PriceSendsTheWindowsFrame) {
   for (const char* value : {"12,5", "12.5"}) {
