@@ -16,7 +16,10 @@ std::uint64_t DeliveryLatencyUs(std::uint64_t characterUs) {
 
 DigitRecordFramer::DigitRecordFramer(std::uint64_t silenceUs, std::uint64_t latencyUs,
                                      std::uint64_t startUs)
-    : silenceUs_(silenceUs), latencyUs_(latencyUs), lastByteByUs_(startUs) {}
+    : silenceUs_(silenceUs),
+      latencyUs_(latencyUs),
+      characterUs_(silenceUs / 3),
+      lastByteByUs_(startUs) {}
 
 void DigitRecordFramer::Restart(std::uint64_t atUs) {
   // As if a byte of unknown place had just been read: the next record needs a silence after it.
@@ -58,6 +61,7 @@ void DigitRecordFramer::EndRun(bool complete) {
 bool DigitRecordFramer::Take(const ArrivedRead& read) {
   if (read.count == 0 && !read.lineError) {
     // Nothing new: every byte still to come finished on the wire after startUs - latency.
+    emptySinceUs_ = read.startUs;
     const auto due = SilenceDueUs();
     if (!due || read.startUs < *due) return false;
     const bool complete = startKnown_ && !lineError_ && count_ == kDigitRecordSize;
@@ -68,6 +72,17 @@ bool DigitRecordFramer::Take(const ArrivedRead& read) {
   // An error the line reports with a read belongs to a byte read by now, or to one it lost:
   // either way to the bytes since the last proven silence.
   if (read.lineError) lineError_ = true;
+  // Each of these bytes was still to come at the empty look, so it ended on the wire after that
+  // look less the latency, and by the end of this read.
+  if (!fastSource_ && emptySinceUs_ && read.count > 1) {
+    const std::uint64_t after = *emptySinceUs_ - std::min(*emptySinceUs_, latencyUs_);
+    const std::uint64_t span = read.endUs - std::min(read.endUs, after);
+    if ((read.count - 1) * characterUs_ > span) {
+      fastSource_ = true;
+      latencyUs_ = std::min(latencyUs_, kFastSourceLatencyUs);
+    }
+  }
+  emptySinceUs_.reset();
   const std::size_t keep = std::min(read.count, kKeptBytes - std::min(kKeptBytes, run_.size()));
   run_.append(reinterpret_cast<const char*>(read.bytes), keep);
   count_ += read.count;

@@ -13,6 +13,12 @@
 //   the latest byte ended, proves a wire silence of at least that silence after that byte.
 // Eighteen bytes between two proven silences, with no line error among them, are one record as
 // the scale sent it. Anything else between two silences is dropped whole.
+//
+// No line carries bytes faster than one a character time: a read that returns more bytes than
+// the line could have carried since the last look found nothing (less the latency) does not
+// come from such a line but from one with no hardware between (a pseudo-terminal written a
+// record at a time). From then on the latency bound is only the machine's own hand-over. A real
+// line never shows this, so its proof is unchanged.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -29,6 +35,8 @@ using DigitRecordBytes = std::array<std::uint8_t, kDigitRecordSize>;
 // USB adapter's latency timer for 16 ms; the driver's hand-over on a loaded machine adds some
 // more. A delivery slower than this can make the framer see a silence that was not there.
 std::uint64_t DeliveryLatencyUs(std::uint64_t characterUs);
+// The same for a source faster than its line.
+inline constexpr std::uint64_t kFastSourceLatencyUs = 6000;
 
 // One read of what had arrived: when it began and ended, what it returned, and whether the line
 // reported an error with it.
@@ -45,8 +53,9 @@ class DigitRecordFramer {
   // Why the bytes between two proven silences made no record.
   enum class Drop { kNone, kShort, kLong, kLineError, kUnknownStart };
 
-  // silenceUs: the shortest wire gap that separates two records (longer than any gap inside
-  // one). latencyUs: the delivery bound above. Nothing is known of the line before startUs.
+  // silenceUs: the shortest wire gap that separates two records, three character times (longer
+  // than any gap inside one). latencyUs: the delivery bound above. Nothing is known of the line
+  // before startUs.
   DigitRecordFramer(std::uint64_t silenceUs, std::uint64_t latencyUs, std::uint64_t startUs);
 
   // Bytes before atUs were taken by someone else, or thrown away: what follows has no known
@@ -69,12 +78,18 @@ class DigitRecordFramer {
   std::optional<std::uint64_t> SilenceDueUs() const;
   // Bytes taken since the last proven silence.
   std::size_t Pending() const { return count_; }
+  // Whether the bytes came faster than the line carries them (see above).
+  bool FastSource() const { return fastSource_; }
 
  private:
   void EndRun(bool complete);
 
   std::uint64_t silenceUs_;
   std::uint64_t latencyUs_;
+  std::uint64_t characterUs_;
+  bool fastSource_ = false;
+  // The start of the latest read that found nothing, when no read with bytes followed it.
+  std::optional<std::uint64_t> emptySinceUs_;
   // The latest byte was on the wire by this moment (or, before any byte, the restart).
   std::uint64_t lastByteByUs_;
   bool silencePending_ = true;

@@ -138,6 +138,38 @@ TEST(DigitRecordFramer, BytesOfUnknownStartAreNoRecord) {
             std::vector<std::string>{kRecord});
 }
 
+TEST(DigitRecordFramer, RecordsFasterThanTheLineCarriesThemAreFramedByTheMachinesOwnDelay) {
+  // Two whole records read 32 ms apart, each at once right after a look that found nothing:
+  // no 4800-baud line carries eighteen bytes so fast, so no UART or adapter holds them back,
+  // and 32 ms is silence enough. The same bytes at the line's pace prove nothing that soon.
+  const std::uint64_t t = 100000;
+  struct Case {
+    const char* name;
+    std::vector<Read> reads;
+    std::size_t records;
+  };
+  const std::vector<Case> cases = {
+      {"written at once",
+       {Empty(t - 100), {kRecord, t, t}, Empty(t + 31000), {kRecord, t + 32000, t + 32000},
+        Empty(t + 50000)},
+       2},
+      {"at the line's pace",
+       {Empty(t - 100), {kRecord.substr(0, 9), t, t}, Empty(t + 19000),
+        {kRecord.substr(9), t + 20000, t + 20000}, Empty(t + 31000),
+        {kRecord.substr(0, 9), t + 32000, t + 32000}, Empty(t + 51000),
+        {kRecord.substr(9), t + 52000, t + 52000}, Empty(t + 60000)},
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DigitRecordFramer framer(kSilenceUs, kLatencyUs, 0);
+    std::vector<Read> reads = {Empty(kProofUs)};
+    reads.insert(reads.end(), c.reads.begin(), c.reads.end());
+    EXPECT_EQ(Frame(framer, reads).size(), c.records);
+    EXPECT_EQ(framer.FastSource(), c.records > 0);
+  }
+}
+
 TEST(DigitRecordFramer, AllDigits) {
   DigitRecordBytes record{};
   for (std::size_t i = 0; i < kRecord.size(); ++i)
