@@ -59,6 +59,10 @@ void DigitRecordFramer::EndRun(bool complete) {
 }
 
 bool DigitRecordFramer::Take(const ArrivedRead& read) {
+  // What a drop was is told by the read that made it only.
+  lastDrop_ = Drop::kNone;
+  lastDropCount_ = 0;
+  dropped_.clear();
   if (read.count == 0 && !read.lineError) {
     // Nothing new: every byte still to come finished on the wire after startUs - latency.
     emptySinceUs_ = read.startUs;

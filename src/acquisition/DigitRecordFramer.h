@@ -66,8 +66,8 @@ class DigitRecordFramer {
   bool Take(const ArrivedRead& read);
 
   const DigitRecordBytes& Record() const { return record_; }
-  // What the last proven silence ended, when it dropped bytes: why, how many, and the first
-  // kKeptBytes of them.
+  // What the silence the last Take proved ended, when it dropped bytes: why, how many, and the
+  // first kKeptBytes of them; kNone otherwise.
   Drop LastDrop() const { return lastDrop_; }
   std::size_t LastDropCount() const { return lastDropCount_; }
   const std::string& LastDropBytes() const { return dropped_; }

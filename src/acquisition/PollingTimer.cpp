@@ -9,6 +9,7 @@
 #include "core/ReadingTime.h"
 #include "core/TickRules.h"
 #include "protocols/ContinuousOutput.h"
+#include "protocols/DeliveryGap.h"
 #include "protocols/LetterCommands.h"
 #include "protocols/Reading.h"
 #include "results/ResultsLog.h"
@@ -43,6 +44,33 @@ struct DigitLine {
   std::optional<DigitRecordFramer> framer;
 };
 DigitLine digitLine;
+
+// The monitor's words for bytes a silence ended without a record.
+const char* DropReason(DigitRecordFramer::Drop drop) {
+  switch (drop) {
+    case DigitRecordFramer::Drop::kShort:
+      return "короче записи";
+    case DigitRecordFramer::Drop::kLong:
+      return "длиннее записи: между записями нет паузы";
+    case DigitRecordFramer::Drop::kLineError:
+      return "ошибка линии";
+    case DigitRecordFramer::Drop::kUnknownStart:
+      return "начало записи не видно";
+    case DigitRecordFramer::Drop::kNone:
+      break;
+  }
+  return "";
+}
+
+void TapDigits(const std::string& bytes, const char* reason) {
+  if (!LineTapActive() || bytes.empty()) return;
+  const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+  if (reason == nullptr) {
+    TapRecord(DeviceSettings.SerialNum, data, bytes.size());
+  } else {
+    TapDropped(DeviceSettings.SerialNum, data, bytes.size(), reason);
+  }
+}
 
 DigitRecordFramer& FramerForThisTick(std::uint64_t nowUs) {
   DigitLine& d = digitLine;
@@ -116,7 +144,13 @@ void PollDigitRecord(AppUi& ui) {
     }
     if (input.got > 0) line.lastBytesUs = input.endUs;
     const ArrivedRead read{input.startUs, input.endUs, bytes, input.got, LineErrors != 0};
-    if (framer.Take(read)) record = framer.Record();
+    if (framer.Take(read)) {
+      // The earlier record of a tick that frames two is not shown, but was on the line.
+      if (record) TapDigits(std::string(record->begin(), record->end()), nullptr);
+      record = framer.Record();
+    } else if (framer.LastDrop() != DigitRecordFramer::Drop::kNone) {
+      TapDigits(framer.LastDropBytes(), DropReason(framer.LastDrop()));
+    }
     if (PortClockMicros() >= end) break;
     if (input.got == 0 && !framer.SilenceDueUs() && !active) break;
   }
@@ -124,9 +158,10 @@ void PollDigitRecord(AppUi& ui) {
   std::copy(record->begin(), record->end(), RxBuffer);
   // Noise that happened to come framed like a record is no reading.
   if (!AllDigits(*record)) {
-    TapEvent(DeviceSettings.SerialNum, kEventNotADigitRecord);
+    TapDigits(std::string(record->begin(), record->end()), kDropNotDigits);
     return;
   }
+  TapDigits(std::string(record->begin(), record->end()), nullptr);
 
   const ModelTraits* model = TraitsAt(ModelIndex);
   const bool wholeWeight = model != nullptr && model->wholeWeight;
@@ -147,6 +182,8 @@ void PollDigitRecord(AppUi& ui) {
 void Timer1Timer(AppUi& ui) {
   // A lost link has been reported once; the reconnect brings it back, the ticks wait for it.
   if (LinkLost()) return;
+  // What the tick reads shows as one row, or as the records framed from it.
+  const ReceivedRows rows;
   WatchSilence();
   const std::optional<Model> model = ModelAt(ModelIndex);
   if (!model) return;
@@ -156,7 +193,13 @@ void Timer1Timer(AppUi& ui) {
       PollDigitRecord(ui);
       break;
     case Polling::Reports:
-      if (!WatchLineErrors(ui) || !TakeWaitingBytes()) return;
+      if (!WatchLineErrors(ui)) return;
+      if (!TakeWaitingBytes()) {
+        if (InContinuousMode(traits, DeviceSettings.SettingsMode)) {
+          NoteQuietLine(LongestDeliveryGapMicros());
+        }
+        return;
+      }
       if (InContinuousMode(traits, DeviceSettings.SettingsMode)) {
         PollContinuousOutput(*model, ui);
       } else {

@@ -17,7 +17,7 @@ bool WatchLineErrors(AppUi& ui);
 void PollDigitRecord(AppUi& ui);
 // Tests: forget what the digit ticks knew of the line.
 void ResetDigitPolling();
-// What the line's tap is told of a framed record that is not all digits.
-inline constexpr const char* kEventNotADigitRecord = "запись отброшена: не из цифр";
+// Why the line's tap is told that bytes framed as a record were dropped: not all digits.
+inline constexpr const char* kDropNotDigits = "не из цифр";
 
 }  // namespace trevalo

@@ -16,6 +16,10 @@ const char* DirectionSymbol(LineDirection direction) {
       return "←";
     case LineDirection::kDiscarded:
       return "✕";
+    case LineDirection::kRecord:
+      return "⇐";
+    case LineDirection::kDropped:
+      return "⊘";
     case LineDirection::kEvent:
       break;
   }
@@ -36,7 +40,7 @@ std::string MonitorCellText(const LineEvent& event, int column) {
     case Column::kText:
       return isEvent ? event.text : LineBytesText(event.bytes);
     case Column::kReading:
-      return event.reading;
+      return LineEventMeaning(event);
     default:
       return {};
   }

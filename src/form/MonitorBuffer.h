@@ -11,7 +11,8 @@
 
 namespace trevalo {
 
-// The arrow of a direction: → sent, ← received, ✕ discarded, ! an event.
+// The mark of a direction: → sent, ← received, ✕ discarded, ⇐ a framed record, ⊘ bytes a
+// reader dropped, ! an event.
 const char* DirectionSymbol(LineDirection direction);
 // A cell's text (UTF-8).
 std::string MonitorCellText(const LineEvent& event, int column);

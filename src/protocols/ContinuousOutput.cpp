@@ -1,11 +1,16 @@
 #include "protocols/ContinuousOutput.h"
 
+#include <algorithm>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "core/Cp1251.h"
 #include "core/ReadingTime.h"
 #include "core/TickRules.h"
+#include "protocols/StatusRecordFramer.h"
 #include "results/ResultsLog.h"
+#include "serial/LineTap.h"
 #include "serial/Link.h"
 #include "settings/DeviceSettings.h"
 
@@ -15,7 +20,6 @@ std::int32_t ChecksumErrorCount = 0;
 
 namespace {
 
-constexpr std::uint8_t kStx = 0x02;
 constexpr std::size_t kRecordBody = 17;  // what the check byte covers
 constexpr std::size_t kRecordWithCheck = 18;
 
@@ -87,42 +91,139 @@ std::string FormatContinuousRecord(const std::uint8_t* record, Model model) {
   return text;
 }
 
+namespace {
+
+// The records gathered across ticks, and what they were gathered under: a framer is good only
+// while it alone has read the line since its last read.
+struct Gathering {
+  std::optional<StatusRecordFramer> framer;
+  Model model = Model::Wildcat;
+  bool checked = false;
+  std::uint8_t dataBits = 8;
+  const SerialPort* port = nullptr;
+  std::uint64_t quietAfterRead = 0;  // LineQuietSinceMicros() just after the framer's read
+  std::string shown;                 // the record shown last
+};
+
+Gathering& Gathered() {
+  static Gathering gathering;
+  return gathering;
+}
+
+constexpr const char* kNotARecord = "не часть записи";
+constexpr const char* kBadCheck = "контрольная сумма неверна";
+constexpr const char* kCutShort = "запись оборвалась";
+
+void TapDroppedBytes(const std::string& bytes, const char* reason) {
+  if (!LineTapActive() || bytes.empty()) return;
+  TapDropped(DeviceSettings.SerialNum, reinterpret_cast<const std::uint8_t*>(bytes.data()),
+             bytes.size(), reason);
+}
+
+void DropHeld(Gathering& g) {
+  if (g.framer) TapDroppedBytes(g.framer->Drop(), kCutShort);
+}
+
+// The framer for this model and line, new when anything changed or something else (a purge, a
+// reopened port, a command's read) took bytes since its last read: what it holds would not go
+// on with what comes now.
+StatusRecordFramer& FramerFor(Model model, std::size_t length, bool checked) {
+  Gathering& g = Gathered();
+  const bool same = g.framer && g.model == model && g.framer->Length() == length &&
+                    g.checked == checked && g.dataBits == PortLineConfig.byteSize &&
+                    g.port == PortHandle.get() && g.quietAfterRead == LineQuietSinceMicros();
+  if (!same) {
+    DropHeld(g);
+    g.framer.emplace(length, checked, PortLineConfig.byteSize);
+    g.model = model;
+    g.checked = checked;
+    g.dataBits = PortLineConfig.byteSize;
+    g.port = PortHandle.get();
+  }
+  return *g.framer;
+}
+
+void FailChecksum(AppUi& ui) {
+  if (!CountReachesLimit(ChecksumErrorCount, ChecksumErrorLimit)) return;
+  DropHeld(Gathered());
+  ShowWithTimerOff(ui, "Ошибка контрольной суммы", PurgeInput);
+}
+
+}  // namespace
+
+const std::string& LastStatusRecord() {
+  return Gathered().shown;
+}
+
+void ForgetStatusRecords() {
+  Gathering& g = Gathered();
+  g.framer.reset();
+  g.shown.clear();
+}
+
+void NoteQuietLine(std::uint64_t quietMicros) {
+  Gathering& g = Gathered();
+  if (!g.framer || g.framer->Held().empty() || g.port != PortHandle.get()) return;
+  if (PortClockMicros() - g.quietAfterRead > quietMicros) DropHeld(g);
+}
+
 void PollContinuousOutput(Model model, AppUi& ui) {
   // Wildcat sends the check character only when set to; Kingbird always sends it, unchecked.
   const bool wildcat = model == Model::Wildcat;
   const bool checked = wildcat && DeviceSettings.SettingsChkSum;
-  const std::uint32_t wanted = (wildcat && !checked) ? kRecordBody : kRecordWithCheck;
-  const std::uint32_t fewest = wildcat ? kRecordBody : kRecordWithCheck;
+  const std::size_t length = (wildcat && !checked) ? kRecordBody : kRecordWithCheck;
+  StatusRecordFramer& framer = FramerFor(model, length, checked);
 
+  // What has arrived, at once: a record that comes in pieces is gathered across ticks, where a
+  // read waiting for it whole would be cut by the gaps between the pieces. More than the
+  // buffer holds is left for the next tick.
+  const std::uint32_t wanted = std::min<std::uint32_t>(BytesWaiting, kBufferSize);
   std::uint32_t got = 0;
   if (!ReadPort(RxBuffer, wanted, got)) {
+    DropHeld(Gathered());
     ShowWithTimerOff(ui, ReadErrorMessage(), PurgeInput);
     return;
   }
+  Gathered().quietAfterRead = LineQuietSinceMicros();
+  const std::vector<StatusRecordFramer::Piece> pieces = framer.Take(RxBuffer, got);
 
-  if (checked) {
-    if (!RecordChecksumOk(RxBuffer, PortLineConfig.byteSize)) {
-      // Below the limit the queue is left as it is.
-      if (CountReachesLimit(ChecksumErrorCount, ChecksumErrorLimit)) {
-        ShowWithTimerOff(ui, "Ошибка контрольной суммы", PurgeInput);
-      }
-      return;
+  // Every record is told to the tap; the newest good one is shown, as one record a tick is.
+  const StatusRecordFramer::Piece* newest = nullptr;
+  std::size_t junk = 0;
+  bool badCheck = false;
+  for (const auto& piece : pieces) {
+    switch (piece.kind) {
+      case StatusRecordFramer::Kind::kRecord:
+        newest = &piece;
+        if (LineTapActive()) {
+          TapRecord(DeviceSettings.SerialNum,
+                    reinterpret_cast<const std::uint8_t*>(piece.bytes.data()), piece.bytes.size());
+        }
+        break;
+      case StatusRecordFramer::Kind::kBadCheck:
+        badCheck = true;
+        TapDroppedBytes(piece.bytes, kBadCheck);
+        break;
+      case StatusRecordFramer::Kind::kJunk:
+        junk += piece.bytes.size();
+        TapDroppedBytes(piece.bytes, kNotARecord);
+        break;
     }
-    ChecksumErrorCount = 0;
   }
 
-  const bool valid = got >= fewest && RxBuffer[0] == kStx;
-  if (wildcat) {
-    PurgeInput();
-    if (!valid) return;
-  } else if (!valid) {
-    PurgeInput();
+  if (!newest) {
+    // With the check on, a tick that had a record's worth of bytes and no good record counts
+    // as a failure, so that a line that never yields one (a wrong check setting, noise) is
+    // reported.
+    if (checked && (badCheck || junk >= length)) FailChecksum(ui);
     return;
   }
+  if (checked) ChecksumErrorCount = 0;
 
-  const std::string text = FormatContinuousRecord(RxBuffer, model);
-  if (!wildcat) PurgeInput();
-
+  std::copy(newest->bytes.begin(), newest->bytes.end(), RxBuffer);
+  Gathered().shown = newest->bytes;
+  const std::string text =
+      FormatContinuousRecord(reinterpret_cast<const std::uint8_t*>(newest->bytes.data()), model);
   ui.SetMemoText(text);
   StampReadingTime(ui);
   if (DeviceSettings.DataNeedSaveCont) AppendCounted(TextBlock(text), ui);

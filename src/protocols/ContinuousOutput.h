@@ -30,7 +30,15 @@ ContinuousRecord DecodeContinuousRecord(const std::uint8_t* record, Model model)
 // The display text, in Windows-1251 with CR LF line ends.
 std::string FormatContinuousRecord(const std::uint8_t* record, Model model);
 
-// One polling step.
+// One polling step: takes what has arrived, and shows and logs the newest whole record it
+// completes. A record's first bytes wait for the rest across ticks.
 void PollContinuousOutput(Model model, AppUi& ui);
+// A tick found nothing waiting: the first bytes of a record held longer than quietMicros since
+// they were read are dropped, as the scale stopped in the middle of it.
+void NoteQuietLine(std::uint64_t quietMicros);
+// The record the step showed last (its bytes).
+const std::string& LastStatusRecord();
+// Tests: forget what was gathered and shown.
+void ForgetStatusRecords();
 
 }  // namespace trevalo

@@ -110,6 +110,7 @@ std::string ReadFrame(const LineEvent& event, Model model, bool checksumEnabled)
     case LineDirection::kSent:
       return threeByte ? ThreeByteCommand(bytes) : LetterCommand(bytes);
     case LineDirection::kReceived:
+    case LineDirection::kRecord:
       if (threeByte) return DigitRecord(bytes, model);
       // Status records come from the models with a continuous mode; only Wildcat's carry the
       // check character, as the decoder reads them.

@@ -7,6 +7,7 @@
 #include "core/Errors.h"
 #include "core/ReadingTime.h"
 #include "core/TickRules.h"
+#include "protocols/DeliveryGap.h"
 #include "results/ResultsLog.h"
 #include "serial/LineErrorMessage.h"
 #include "serial/Link.h"
@@ -69,6 +70,38 @@ void CopyKingbird(std::uint32_t got) {
   }
 }
 
+// After a fixed wait, a report may still be on its way: a UART's FIFO or a USB adapter hands
+// it over in bursts with silences between them. The wait goes on while bytes keep coming,
+// until the line has been quiet longer than such a silence, or the buffer is full, or for at
+// most `most` ms more, so that a report is not cut into two. Returns the line errors its
+// queries found (a query clears them).
+std::uint32_t WaitWhileBytesKeepComing(AppUi& ui, std::uint32_t most) {
+  QueryLineStatusRaisingLoss();
+  std::uint32_t errors = LineErrors;
+  if (BytesWaiting == 0) return errors;
+  const std::uint64_t quietUs = LongestDeliveryGapMicros();
+  const auto stepMs = static_cast<std::uint32_t>(std::max<std::uint64_t>(quietUs / 4000, 2));
+  const std::uint64_t start = PortClockMicros();
+  std::uint64_t lastGrowth = start;
+  std::uint64_t waitedSinceGrowthUs = 0;  // by the delays, where the clock says less
+  std::uint32_t waiting = BytesWaiting;
+  for (std::uint32_t waited = 0; waiting < kBufferSize && waited < most; waited += stepMs) {
+    const std::uint64_t quiet = std::max(PortClockMicros() - lastGrowth, waitedSinceGrowthUs);
+    if (quiet > quietUs || PortClockMicros() - start >= std::uint64_t{most} * 1000) break;
+    ui.Delay(stepMs);
+    waitedSinceGrowthUs += std::uint64_t{stepMs} * 1000;
+    QueryLineStatusRaisingLoss();
+    errors |= LineErrors;
+    if (BytesWaiting == 0) break;  // taken meanwhile (a purge, a tick's capture)
+    if (BytesWaiting != waiting) {
+      waiting = BytesWaiting;
+      lastGrowth = PortClockMicros();
+      waitedSinceGrowthUs = 0;
+    }
+  }
+  return errors;
+}
+
 void ShowAndLogReport(AppUi& ui) {
   const std::string text = ReportTextString();
   ui.SetMemoText(text);
@@ -114,8 +147,13 @@ void RequestReportAndWait(AppUi& ui) {
   SendLetterCommand('P');
   const std::uint32_t capturedBefore = ReportsCaptured;
   ui.Delay(ReplyWait(BaudInEffect()));
+  std::uint32_t errorsMeanwhile = 0;
+  if (DeviceSettings.SettingsMode == kModeRequest) {
+    errorsMeanwhile = WaitWhileBytesKeepComing(ui, ReplyWait(BaudInEffect()));
+  }
 
   QueryLineStatusRaisingLoss();
+  LineErrors |= errorsMeanwhile;
   if (const char* message = LineErrorMessage(LineErrors)) throw EInOutError(message);
 
   if (DeviceSettings.SettingsMode == kModeRequest && BytesWaiting == 0 &&
@@ -148,6 +186,7 @@ void RequestReportPolled() {
 void CaptureReport(Model model, AppUi& ui) {
   ui.SetTimerEnabled(false);
   ui.Delay(SettleDelay(BaudInEffect()));
+  WaitWhileBytesKeepComing(ui, 2 * SettleDelay(BaudInEffect()));
   ui.SetTimerEnabled(true);
 
   QueryLineStatusRaisingLoss();

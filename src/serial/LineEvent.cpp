@@ -31,6 +31,11 @@ LocalParts Split(std::chrono::system_clock::time_point time) {
 
 }  // namespace
 
+std::string LineEventMeaning(const LineEvent& event) {
+  if (event.direction == LineDirection::kDropped) return "отброшено: " + event.text;
+  return event.reading;
+}
+
 std::string FormatEventDateTime(std::chrono::system_clock::time_point time) {
   const LocalParts p = Split(time);
   char text[40];

@@ -41,6 +41,27 @@ FrameReader SetFrameReader(FrameReader reader);
 void TapBytes(LineDirection direction, std::int32_t port, const std::uint8_t* bytes,
               std::size_t count);
 void TapEvent(std::int32_t port, std::string text);
+// A reader names what it made of received bytes, so that the monitor and the trace show
+// records, not bytes: a record framed with its meaning (the frame reader's when reading is
+// empty), or bytes thrown away with the reason. Where those bytes are still being gathered
+// (ReceivedRows), they leave the gathered row and take this row's place instead of showing twice;
+// the received bytes before them go out first as a row of their own.
+void TapRecord(std::int32_t port, const std::uint8_t* bytes, std::size_t count,
+               std::string reading = {});
+void TapDropped(std::int32_t port, const std::uint8_t* bytes, std::size_t count,
+                std::string reason);
+
+// While one lives, the bytes of successive reads make one received row instead of one row per
+// read: it goes to the sinks when the outermost one ends, or before any other row so the order
+// holds. A polling tick holds one, so that a record read in pieces is one row.
+class ReceivedRows {
+ public:
+  ReceivedRows();
+  ~ReceivedRows();
+  ReceivedRows(const ReceivedRows&) = delete;
+  ReceivedRows& operator=(const ReceivedRows&) = delete;
+};
+
 // "порт открыт: 4800 8E1"; also re-arms TapLineLost.
 void TapPortOpened(std::int32_t port, const LineConfig& config);
 // "связь потеряна", once until the next TapPortOpened: a dead port fails every call.

@@ -27,6 +27,10 @@ char DirectionMark(LineDirection direction) {
       return '<';
     case LineDirection::kDiscarded:
       return 'x';
+    case LineDirection::kRecord:
+      return '=';
+    case LineDirection::kDropped:
+      return '~';
     case LineDirection::kEvent:
       break;
   }
@@ -105,9 +109,10 @@ std::string FormatTraceLine(const LineEvent& event, const std::string& portName)
   line += ' ';
   line +=
       event.direction == LineDirection::kEvent ? EscapeControls(event.text) : HexBytes(event.bytes);
-  if (!event.reading.empty()) {
+  const std::string meaning = LineEventMeaning(event);
+  if (!meaning.empty()) {
     line += "  | ";
-    line += EscapeControls(event.reading);
+    line += EscapeControls(meaning);
   }
   return line;
 }

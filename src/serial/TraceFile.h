@@ -1,7 +1,8 @@
 #pragma once
 // The trace file: one line per line event, UTF-8, LF, appended and flushed line by line:
 //   2026-12-17 14:07:03.125 COM3 > 00 00 03  | запрос информации
-// ">" sent, "<" received, "x" discarded, "!" an event followed by its text. Control bytes in a
+// ">" sent, "<" received, "x" discarded, "=" a framed record, "~" bytes a reader dropped (the
+// reason after the bar), "!" an event followed by its text. Control bytes in a
 // text are written by name (⟨CR⟩, ⟨LF⟩, ⟨NUL⟩), so that one event is always one line.
 #include <cstdint>
 #include <cstdio>

@@ -103,7 +103,8 @@ TEST_F(PollingTimer, DispatchesByModelAndMode) {
     EXPECT_EQ(Tick(), "");
     EXPECT_EQ(LineErrorCount, 0);
     if (r.capture) {
-      EXPECT_EQ(ui.delays, std::vector<std::uint32_t>{63});
+      ASSERT_FALSE(ui.delays.empty());
+      EXPECT_EQ(ui.delays.front(), 63u);
       EXPECT_EQ(ui.memo, r.model == Model::Wildcat ? kRecord + '\x1D' : kRecord.substr(1) + '\x1D');
     } else {
       EXPECT_TRUE(ui.delays.empty());
@@ -138,7 +139,8 @@ TEST_F(PollingTimer, CaptureWaitsWithTheTimerOff) {
   };
   EXPECT_EQ(Tick(), "");
   EXPECT_EQ(nested, 0);
-  EXPECT_EQ(ui.delays, std::vector<std::uint32_t>{125});
+  ASSERT_FALSE(ui.delays.empty());
+  EXPECT_EQ(ui.delays.front(), 125u);
   EXPECT_EQ(ui.timerSwitches, (std::vector<bool>{false, true}));
   EXPECT_EQ(ui.memo, "report");
 }
@@ -446,8 +448,13 @@ TEST_F(DigitRecord, TricklingLineKeepsTicksShort) {
 struct EventRecorder : LineSink {
   void OnLineEvent(const LineEvent& event) override {
     if (event.direction == LineDirection::kEvent) events.push_back(event.text);
+    if (event.direction == LineDirection::kDropped)
+      drops.push_back(event.text + ": " + event.bytes);
+    if (event.direction == LineDirection::kRecord) records.push_back(event.bytes);
   }
   std::vector<std::string> events;
+  std::vector<std::string> drops;
+  std::vector<std::string> records;
 };
 
 TEST_F(DigitRecord, FramedRecordWithANonDigitIsDropped) {
@@ -467,9 +474,28 @@ TEST_F(DigitRecord, FramedRecordWithANonDigitIsDropped) {
   }
   DetachLineSink(&monitor);
   // The traffic monitor is told why each was dropped.
-  EXPECT_EQ(
-      std::count(monitor.events.begin(), monitor.events.end(), std::string(kEventNotADigitRecord)),
-      3);
+  std::vector<std::string> expected;
+  for (const std::string& record : bad)
+    expected.push_back(std::string(kDropNotDigits) + ": " + record);
+  EXPECT_EQ(monitor.drops, expected);
+  EXPECT_TRUE(monitor.records.empty());
+}
+
+TEST_F(DigitRecord, MonitorIsToldOfEachRecordAndOfTheBytesDroppedWhole) {
+  EventRecorder monitor;
+  AttachLineSink(&monitor);
+  OpenQuiet(Model::IcsNt);
+  const auto now = line->Now();
+  line->ArrivePaced(now + 10, "12345", kCharMs);
+  line->ArrivePaced(now + 200, kDigits + kDigits, kCharMs);
+  line->ArrivePaced(now + 400, kOtherDigits, kCharMs);
+  line->ArrivePaced(now + 500, kDigits, kCharMs);
+  TickUntil(now + 700);
+  DetachLineSink(&monitor);
+  EXPECT_EQ(monitor.drops, (std::vector<std::string>{
+                               "короче записи: 12345",
+                               "длиннее записи: между записями нет паузы: " + kDigits + kDigits}));
+  EXPECT_EQ(monitor.records, (std::vector<std::string>{kOtherDigits, kDigits}));
 }
 
 TEST_F(DigitRecord, OnlyEighteenBytesBetweenTwoSilencesAreARecord) {

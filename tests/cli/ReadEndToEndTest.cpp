@@ -325,6 +325,71 @@ TEST_F(TrevaloRead, WatchCountsReadingsOfAStreamingScale) {
   }
 }
 
+// A 16550's FIFO hands the bytes over 14 at a time, a USB adapter every 16 ms: the status
+// records of models 1 and 2, paced ten a second or back to back, are each read whole and
+// right, and a report of models 1 and 4 is one reading, whatever the phase of the scale's
+// rhythm against the tick. Before, a Wildcat paced ten a second gave all of its records or
+// none, by that phase, and one in five seconds at 40 a second.
+TEST_F(TrevaloRead, RecordsAndReportsInBurstsAreReadWholeAndRight) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> scale;
+    std::vector<std::string> reader;
+    const char* weight;
+    std::size_t fewest;  // readings in two seconds: a third of the ticks, on a loaded machine
+  } cases[] = {
+      {"Wildcat ten a second",
+       {"--model", "1", "--mode", "continuous", "--rate", "10"},
+       {"--model", "1", "--mode", "continuous", "watch", "--seconds", "2"},
+       "1.250",
+       6},
+      {"Wildcat back to back",
+       {"--model", "1", "--mode", "continuous", "--pause", "0"},
+       {"--model", "1", "--mode", "continuous", "watch", "--seconds", "2"},
+       "1.250",
+       6},
+      {"Kingbird back to back at 1200",
+       {"--model", "2", "--mode", "continuous", "--pause", "0", "--baud", "1200"},
+       {"--model", "2", "--mode", "continuous", "--baud", "1200", "watch", "--seconds", "2"},
+       "1.250",
+       4},
+      {"Wildcat report",
+       {"--model", "1", "--overload", "--unstable", "--not-zeroed"},
+       {"--model", "1", "--mode", "request", "read"},
+       "1.250",
+       1},
+      {"Tiger E report at 1200",
+       {"--model", "4", "--baud", "1200", "--overload", "--unstable", "--not-zeroed"},
+       {"--model", "4", "--baud", "1200", "read"},
+       "1.250",
+       1},
+  };
+  for (const char* delivery : {"fifo:14", "usb:16"}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + " under " + delivery);
+      std::vector<std::string> scale = c.scale;
+      scale.insert(scale.end(), {"--weight", "1.25", "--delivery", delivery});
+      Simulator sim(scale);
+      std::vector<std::string> args = c.reader;
+      args.insert(args.end(), {"--port", sim.Path(), "--format", "csv", "--timeout", kGenerous});
+      const ReadRun run = RunTrevaloRead(args);
+      ASSERT_EQ(run.exitCode, 0) << run.err;
+      const std::vector<std::string> rows = Lines(run.out);
+      ASSERT_GE(rows.size(), 1 + c.fewest) << run.out;
+      for (std::size_t i = 1; i < rows.size(); ++i) {
+        const std::vector<std::string> f = CsvFields(rows[i]);
+        ASSERT_EQ(f.size(), 9u) << rows[i];
+        EXPECT_EQ(f[2], c.weight) << rows[i];
+        // A status record is its 18 bytes; a report has a net line only when it came whole.
+        const bool statusRecords = c.reader[3] == "continuous";
+        if (statusRecords) {
+          EXPECT_EQ(f[8].size(), 18u * 3 - 1) << rows[i];
+        }
+      }
+    }
+  }
+}
+
 TEST_F(TrevaloRead, WatchFollowsTheScaleForTheSecondsGiven) {
   Simulator sim({"--model", "3", "--weight", "0.5", "--price", "2"});
   const ReadRun run = RunTrevaloRead(
@@ -344,22 +409,22 @@ TEST_F(TrevaloRead, WatchReadsDigitRecordsDeliveredInBursts) {
   struct Case {
     const char* model;
     const char* delivery;
-    const char* field;     // the csv field to check
+    const char* field;  // the csv field to check
     const char* expected;
   };
-  for (const Case c : {Case{"3", "fifo:14", "cost", "1.54"}, Case{"3", "usb:16", "cost", "1.54"},
-                       Case{"5", "fifo:14", "weight", "1234"},
-                       Case{"5", "usb:16", "weight", "1234"}}) {
+  for (const Case c :
+       {Case{"3", "fifo:14", "cost", "1.54"}, Case{"3", "usb:16", "cost", "1.54"},
+        Case{"5", "fifo:14", "weight", "1234"}, Case{"5", "usb:16", "weight", "1234"}}) {
     SCOPED_TRACE(std::string("model ") + c.model + ", " + c.delivery);
     const bool model3 = std::string(c.model) == "3";
-    Simulator sim(model3 ? std::vector<std::string>{"--model", "3", "--weight", "0.125",
-                                                    "--price", "12.34", "--delivery", c.delivery,
-                                                    "--jitter", "5", "--pause", "50"}
-                         : std::vector<std::string>{"--model", "5", "--weight", "1234",
-                                                    "--delivery", c.delivery, "--jitter", "5",
-                                                    "--pause", "50"});
-    const ReadRun run = RunTrevaloRead({"--model", c.model, "--port", sim.Path(), "watch",
-                                        "--seconds", "3", "--format", "csv"});
+    Simulator sim(model3
+                      ? std::vector<std::string>{"--model", "3", "--weight", "0.125", "--price",
+                                                 "12.34", "--delivery", c.delivery, "--jitter", "5",
+                                                 "--pause", "50"}
+                      : std::vector<std::string>{"--model", "5", "--weight", "1234", "--delivery",
+                                                 c.delivery, "--jitter", "5", "--pause", "50"});
+    const ReadRun run = RunTrevaloRead(
+        {"--model", c.model, "--port", sim.Path(), "watch", "--seconds", "3", "--format", "csv"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const std::vector<std::string> rows = Lines(run.out);
     ASSERT_FALSE(rows.empty());

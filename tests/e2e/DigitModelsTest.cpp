@@ -153,18 +153,18 @@ TEST_F(DigitModels, Model5WholeWeightInTheMemo) {
   EXPECT_TRUE(messages_.empty()) << messages_.front();
 }
 
-// A scale whose line carries one byte per character time, 4800 baud, with 30 ms between
-// records: every reading shown and logged is a record the scale sent, though the ticks' purges
+// A scale whose line carries one byte per character time, 4800 baud, with 50 ms between
+// records (a shorter pause could be a FIFO or a USB adapter holding bytes back, and tells the
+// program nothing): every reading shown and logged is a record the scale sent, though the ticks
 // fall anywhere in the stream.
 TEST_F(DigitModels, Model3PacedScaleGivesOnlyRecordsItSent) {
   StartSimulator(
-      {"--model", "3", "--weight", "0.125", "--price", "12.34", "--paced", "--pause", "30"});
+      {"--model", "3", "--weight", "0.125", "--price", "12.34", "--paced", "--pause", "50"});
   TForm1& form = StartOnModel(3);
   form.chkSaveToFileReq->click();
   std::set<std::string> shown;
-  // A tick held up for more than three character times inside a record cannot tell whether
-  // the bytes that waited meanwhile followed a silence, and drops the record: on a loaded
-  // machine a record may take many ticks to be read, so the bound is generous.
+  // A tick held up on a loaded machine may see no silence it can prove and drop records, so
+  // the bound is generous.
   auto watch = [&](const std::string& until) {
     QElapsedTimer clock;
     clock.start();
@@ -220,11 +220,11 @@ class DigitBursts : public EndToEnd, public ::testing::WithParamInterface<BurstC
 TEST_P(DigitBursts, RecordsAreLoggedWholeAndInOrder) {
   const BurstCase c = GetParam();
   const bool model3 = c.model == 3;
-  std::vector<std::string> options = {"--model", std::to_string(c.model),
+  std::vector<std::string> options = {"--model",    std::to_string(c.model),
                                       "--delivery", c.delivery,
-                                      "--jitter", "5",
-                                      "--pause", "50",
-                                      "--weight", model3 ? "0.125" : "1234"};
+                                      "--jitter",   "5",
+                                      "--pause",    "50",
+                                      "--weight",   model3 ? "0.125" : "1234"};
   if (model3) options.insert(options.end(), {"--price", "12.34"});
   StartSimulator(options);
   TForm1& form = StartOnModel(c.model);

@@ -69,14 +69,23 @@ TEST(MonitorBuffer, ShowsEachColumnAsTheTechnicianReadsIt) {
   received.reading = "запись: 1234";
   LineEvent sent = Event(LineDirection::kSent, std::string("\0\0\3", 3));
   sent.port = 12;
-  const LineEvent rows[] = {received, sent, Event(LineDirection::kDiscarded, "\xff"),
-                            Event(LineDirection::kEvent, {}, "ошибка линии: чётность")};
+  LineEvent record = Event(LineDirection::kRecord, "0125");
+  record.reading = "запись: 0,125 кг";
+  const LineEvent rows[] = {received,
+                            sent,
+                            Event(LineDirection::kDiscarded, "\xff"),
+                            Event(LineDirection::kEvent, {}, "ошибка линии: чётность"),
+                            record,
+                            Event(LineDirection::kDropped,
+                                  "\x02"
+                                  "A",
+                                  "не с начала записи")};
 
   EXPECT_EQ(MonitorCellText(rows[0], MonitorBuffer::kTime), "09:05:07.042");
   EXPECT_EQ(MonitorCellText(rows[0], MonitorBuffer::kPort), "COM3");
   EXPECT_EQ(MonitorCellText(rows[1], MonitorBuffer::kPort), "COM12");
-  const char* arrows[] = {"←", "→", "✕", "!"};
-  for (int row = 0; row < 4; ++row) {
+  const char* arrows[] = {"←", "→", "✕", "!", "⇐", "⊘"};
+  for (int row = 0; row < 6; ++row) {
     EXPECT_EQ(MonitorCellText(rows[row], MonitorBuffer::kDirection), arrows[row]);
   }
   EXPECT_EQ(MonitorCellText(rows[0], MonitorBuffer::kHex), "02 C2 E5 F1 0D 0A");
@@ -85,6 +94,9 @@ TEST(MonitorBuffer, ShowsEachColumnAsTheTechnicianReadsIt) {
   EXPECT_EQ(MonitorCellText(rows[2], MonitorBuffer::kText), "я");
   EXPECT_EQ(MonitorCellText(rows[3], MonitorBuffer::kHex), "");
   EXPECT_EQ(MonitorCellText(rows[3], MonitorBuffer::kText), "ошибка линии: чётность");
+  EXPECT_EQ(MonitorCellText(rows[4], MonitorBuffer::kReading), "запись: 0,125 кг");
+  EXPECT_EQ(MonitorCellText(rows[5], MonitorBuffer::kText), "⟨STX⟩A");
+  EXPECT_EQ(MonitorCellText(rows[5], MonitorBuffer::kReading), "отброшено: не с начала записи");
   EXPECT_EQ(MonitorRowText(rows[0]),
             "09:05:07.042\tCOM3\t←\t02 C2 E5 F1 0D 0A\t⟨STX⟩Вес⟨CR⟩⟨LF⟩\tзапись: 1234");
   // An empty cell inside stays; empty cells at the end are left out.

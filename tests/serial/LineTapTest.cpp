@@ -51,9 +51,11 @@ class LineTapTest : public ::testing::Test {
   std::vector<std::string> Seen() const {
     std::vector<std::string> seen;
     for (const auto& e : recorder.events) {
-      static constexpr const char* kMarks[] = {">", "<", "x", "!"};
+      static constexpr const char* kMarks[] = {">", "<", "x", "!", "=", "~"};
       std::string s = kMarks[static_cast<int>(e.direction)];
       s += e.direction == LineDirection::kEvent ? " " + e.text : " " + HexBytes(e.bytes);
+      if (!e.reading.empty()) s += " | " + e.reading;
+      if (e.direction == LineDirection::kDropped) s += " | " + e.text;
       seen.push_back(s);
       EXPECT_EQ(e.port, 3);
     }
@@ -136,14 +138,93 @@ TEST_F(LineTapTest, FailedOpenAndFailedWriteAreEvents) {
                                               "! ошибка записи"}));
 }
 
+// Reads of whatever has arrived, as a reader that gathers a record across reads makes them.
+std::uint32_t ReadArrived(FakeLine& line, std::string bytes) {
+  line.Arrive(bytes);
+  std::uint32_t got = 0;
+  EXPECT_TRUE(ReadPort(RxBuffer, static_cast<std::uint32_t>(bytes.size()), got));
+  return got;
+}
+
+TEST_F(LineTapTest, ReadsGatheredTogetherMakeOneRowAfterWhatCameBefore) {
+  OpenPort(ui);
+  recorder.events.clear();
+  {
+    const ReceivedRows rows;
+    ReadArrived(*line, "AB");
+    {
+      const ReceivedRows inner;  // nested: still the one row
+      ReadArrived(*line, "C");
+    }
+    EXPECT_TRUE(recorder.events.empty());
+    ReadArrived(*line, "D");
+    TxBuffer[0] = 'P';
+    WritePort(1);  // any other row lets the gathered one out first
+    ReadArrived(*line, "EF");
+  }
+  ReadArrived(*line, "G");  // no longer gathering
+  EXPECT_EQ(Seen(), (std::vector<std::string>{"< 41 42 43 44", "> 50", "< 45 46", "< 47"}));
+}
+
+TEST_F(LineTapTest, RecordsAndDropsTakeThePlaceOfTheirBytes) {
+  OpenPort(ui);
+  recorder.events.clear();
+  const auto record = [](const std::string& bytes, std::string reading) {
+    TapRecord(3, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(),
+              std::move(reading));
+  };
+  const auto drop = [](const std::string& bytes, std::string reason) {
+    TapDropped(3, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(),
+               std::move(reason));
+  };
+  {
+    const ReceivedRows rows;
+    ReadArrived(*line, "xx1234");
+    ReadArrived(*line, "56yy");
+    record("123456", "шесть");         // inside the gathered row: split around it
+    drop("yy", "хвост");               // what is left of it
+    ReadArrived(*line, "78");          // the tail of a record whose head went out before
+    record("5678", "хвост записи");    // so only the part still gathered is taken
+    drop("zz", "не из этого чтения");  // bytes not gathered: a row of its own
+    ReadArrived(*line, "9");
+  }
+  {
+    // Records alike: the one begun in an earlier row takes the first bytes, not its twin's.
+    const ReceivedRows rows;
+    ReadArrived(*line, "cdabcdab");
+    record("abcd", {});
+    record("abcd", {});
+  }
+  EXPECT_EQ(Seen(), (std::vector<std::string>{
+                        "< 78 78",
+                        "= 31 32 33 34 35 36 | шесть",
+                        "~ 79 79 | хвост",
+                        "= 35 36 37 38 | хвост записи",
+                        "~ 7A 7A | не из этого чтения",
+                        "< 39",
+                        "= 61 62 63 64",
+                        "= 61 62 63 64",
+                        "< 61 62",
+                    }));
+}
+
 TEST_F(LineTapTest, TheFrameReaderGivesReadingsToBytesOnly) {
   SetFrameReader([](const LineEvent& e) { return "read " + HexBytes(e.bytes); });
   OpenPort(ui);
   TxBuffer[0] = 'P';
   WritePort(1);
-  ASSERT_EQ(recorder.events.size(), 2u);
+  const std::string record = "01";
+  TapRecord(3, reinterpret_cast<const std::uint8_t*>(record.data()), 2);
+  TapRecord(3, reinterpret_cast<const std::uint8_t*>(record.data()), 2, "own");
+  TapDropped(3, reinterpret_cast<const std::uint8_t*>(record.data()), 2, "why");
+  SetFrameReader({});
+  ASSERT_EQ(recorder.events.size(), 5u);
   EXPECT_EQ(recorder.events[0].reading, "");
   EXPECT_EQ(recorder.events[1].reading, "read 50");
+  // A record's own meaning stands; the reader gives one to a record that has none.
+  EXPECT_EQ(recorder.events[2].reading, "read 30 31");
+  EXPECT_EQ(recorder.events[3].reading, "own");
+  EXPECT_EQ(recorder.events[4].reading, "");
 }
 
 // A sink that detaches the next one from inside its own call.

@@ -56,6 +56,10 @@ TEST(TraceLine, OneFormatForEveryKindOfEvent) {
       {Event(LineDirection::kDiscarded, "ab"), "2026-12-17 14:07:03.005 COM3 x 61 62"},
       {Event(LineDirection::kEvent, {}, "ошибка линии: чётность"),
        "2026-12-17 14:07:03.005 COM3 ! ошибка линии: чётность"},
+      {Event(LineDirection::kRecord, "0125", {}, "запись: 0,125 кг"),
+       "2026-12-17 14:07:03.005 COM3 = 30 31 32 35  | запись: 0,125 кг"},
+      {Event(LineDirection::kDropped, "\x02\x41", "не с начала записи"),
+       "2026-12-17 14:07:03.005 COM3 ~ 02 41  | отброшено: не с начала записи"},
   };
   for (const Case& c : cases) EXPECT_EQ(FormatTraceLine(c.event), c.line);
 

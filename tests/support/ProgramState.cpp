@@ -28,6 +28,7 @@ void ResetProgramState() {
   FileErrorCount = 0;
   ResetSilenceWatch();
   ResetDigitPolling();
+  ForgetStatusRecords();
   ReadingsTaken = 0;
 }
 

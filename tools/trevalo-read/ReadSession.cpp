@@ -271,6 +271,11 @@ Session::Ending Session::Step(const std::function<void(AppUi&)>& step) {
     if (traits != nullptr && traits->polling == Polling::Records) {
       received_.assign(reinterpret_cast<const char*>(RxBuffer), kDigitRecordSize);
     }
+    // A status record is the one the step framed from what it read, whole, in whatever pieces
+    // the line handed it over.
+    if (traits != nullptr && InContinuousMode(*traits, DeviceSettings.SettingsMode)) {
+      received_ = LastStatusRecord();
+    }
     const ScaleReading reading = CaptureReading(ui_, received_);
     errno = 0;
     if (readings_ == 0 && o_.format == OutputFormat::kCsv) out_ << CsvHeader() << '\n';

@@ -68,7 +68,10 @@ QVariant MonitorModel::data(const QModelIndex& index, int role) const {
         case LineDirection::kSent:
           return QBrush(QColor(0x1f, 0x4e, 0x9c));
         case LineDirection::kDiscarded:
+        case LineDirection::kDropped:
           return QBrush(QColor(0x80, 0x80, 0x80));
+        case LineDirection::kRecord:
+          return QBrush(QColor(0x1a, 0x6b, 0x2a));
         case LineDirection::kEvent:
           return QBrush(QColor(0xa0, 0x30, 0x00));
         default:

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -154,18 +155,24 @@ class ContinuousStep : public LetterFixture {
     DeviceSettings.DataNeedSaveCont = true;
     Open(model, kModeContinuous);
   }
+  // The step as the tick runs it: after the line query that tells what is waiting.
+  void Tick(Model model) {
+    QueryLineStatus();
+    PollContinuousOutput(model, ui);
+  }
   const std::string kWorkedText = " 0012.34 kg N\r\n 0005.00 kg T\r\n";
 };
 
-TEST_F(ContinuousStep, Model1ShowsStampsAndLogsTheRecordAndDropsTheRest) {
+TEST_F(ContinuousStep, Model1ShowsStampsAndLogsTheNewestRecordAndDropsTheRest) {
   OpenModel(Model::Wildcat, false);
-  // An 18-byte record with the checksum off: the 18th byte goes with the rest of the queue.
-  line->Arrive(WithCheck(kWorked) + WithCheck(Record(0x30, 0x00, 0x00)));
-  PollContinuousOutput(Model::Wildcat, ui);
+  // Two 18-byte records with the checksum off: the newest is shown, each 18th byte dropped.
+  line->Arrive(WithCheck(Record(0x30, 0x00, 0x00)) + WithCheck(kWorked));
+  Tick(Model::Wildcat);
   EXPECT_EQ(line->Pending(), "");
   EXPECT_EQ(ui.memo, kWorkedText);
   EXPECT_EQ(ui.readingTime, kStamp);
   EXPECT_EQ(LogFile(), Block(kWorkedText));
+  EXPECT_EQ(LastStatusRecord(), kWorked);
   EXPECT_TRUE(ui.messages.empty());
   EXPECT_TRUE(ui.timerSwitches.empty());
 }
@@ -174,7 +181,7 @@ TEST_F(ContinuousStep, Model1WithChecksumTakesEighteenBytesAndResetsTheCount) {
   OpenModel(Model::Wildcat, true);
   ChecksumErrorCount = 8;
   line->Arrive(WithCheck(kWorked) + "tail");
-  PollContinuousOutput(Model::Wildcat, ui);
+  Tick(Model::Wildcat);
   EXPECT_EQ(ChecksumErrorCount, 0);
   EXPECT_EQ(ui.memo, kWorkedText);
   EXPECT_EQ(line->Pending(), "");
@@ -184,8 +191,9 @@ TEST_F(ContinuousStep, ASevenBitScaleSendsZeroForEighty) {
   DeviceSettings.SerialByteSize = 7;
   OpenModel(Model::Wildcat, true);
   ChecksumErrorCount = 4;
-  line->Arrive(kLow7Zero + '\0');
-  PollContinuousOutput(Model::Wildcat, ui);
+  // Status C 0x3D instead of 0x20 brings the worked record's sum to 0x300.
+  line->Arrive(Record(0x34, 0x31, 0x3D) + '\0');
+  Tick(Model::Wildcat);
   EXPECT_EQ(ChecksumErrorCount, 0);
   EXPECT_EQ(ui.readingTime, kStamp);
 }
@@ -196,7 +204,7 @@ TEST_F(ContinuousStep, LineOfNulBytesFailsTheCheckOnAnEightBitLine) {
   OpenModel(Model::Wildcat, true);
   for (int tick = 0; tick < 10; ++tick) {
     line->Arrive(std::string(40, '\0'));
-    PollContinuousOutput(Model::Wildcat, ui);
+    Tick(Model::Wildcat);
   }
   EXPECT_EQ(ui.messages, std::vector<std::string>{"Ошибка контрольной суммы"});
   EXPECT_EQ(ui.memo, "previous");
@@ -204,79 +212,150 @@ TEST_F(ContinuousStep, LineOfNulBytesFailsTheCheckOnAnEightBitLine) {
 
 TEST_F(ContinuousStep, TenthChecksumFailureIsShownOnceAndCountingStartsAgain) {
   OpenModel(Model::Wildcat, true);
-  std::string bad = kWorked + '\x1C';
-  std::string stream;
-  for (int i = 0; i < 12; ++i) stream += bad;
-  line->Arrive(stream);
+  const std::string bad = kWorked + '\x1C';
   for (int i = 1; i <= 9; ++i) {
-    PollContinuousOutput(Model::Wildcat, ui);
+    line->Arrive(bad);
+    Tick(Model::Wildcat);
     EXPECT_EQ(ChecksumErrorCount, i);
-    // Below the limit the queue is left alone.
-    EXPECT_EQ(line->Pending().size(), (12u - i) * 18u);
   }
   EXPECT_TRUE(ui.messages.empty());
   EXPECT_EQ(line->receivePurges, 1);  // the one of OpenPort
-  PollContinuousOutput(Model::Wildcat, ui);
+  line->Arrive(bad);
+  Tick(Model::Wildcat);
   ASSERT_EQ(ui.messages, std::vector<std::string>{"Ошибка контрольной суммы"});
   EXPECT_EQ(ui.timerOnAtMessage, std::vector<bool>{false});
   EXPECT_EQ(ui.timerSwitches, (std::vector<bool>{false, true}));
   EXPECT_EQ(ChecksumErrorCount, 0);
-  EXPECT_EQ(line->Pending(), "");
   EXPECT_EQ(ui.memo, "previous");
   EXPECT_EQ(ui.readingTime, "earlier");
   EXPECT_EQ(LogFile(), "<none>");
 
-  // The eleventh starts a new run.
+  // The eleventh starts a new run; a good record ends it.
   line->Arrive(bad);
-  PollContinuousOutput(Model::Wildcat, ui);
+  Tick(Model::Wildcat);
   EXPECT_EQ(ChecksumErrorCount, 1);
+  line->Arrive(WithCheck(kWorked));
+  Tick(Model::Wildcat);
+  EXPECT_EQ(ChecksumErrorCount, 0);
   EXPECT_EQ(ui.messages.size(), 1u);
 }
 
-TEST_F(ContinuousStep, ChecksumComesBeforeTheStartByte) {
-  OpenModel(Model::Wildcat, true);
-  // A read that starts inside a record fails the checksum. (A stream repeating one record
-  // would pass: the 18 bytes of a good record sum to 0 in seven bits, in any rotation.)
-  const std::string good = WithCheck(kWorked);
-  line->Arrive(good.substr(5) + WithCheck(Record(0x30, 0x00, 0x00)));
-  PollContinuousOutput(Model::Wildcat, ui);
-  EXPECT_EQ(ChecksumErrorCount, 1);
-  EXPECT_EQ(ui.memo, "previous");
+// Whatever pieces the line hands the records over in, each tick shows the newest record
+// completed by then, and never one made of bytes from two records.
+TEST_F(ContinuousStep, RecordsCutIntoAnyPiecesAreReadWholeAndRight) {
+  struct Setup {
+    Model model;
+    bool checksum;
+    bool sendsCheck;
+  } setups[] = {{Model::Wildcat, true, true},
+                {Model::Wildcat, false, false},
+                {Model::Wildcat, false, true},
+                {Model::Kingbird, false, true}};
+  for (const Setup& setup : setups) {
+    for (const std::size_t piece : {1u, 4u, 8u, 14u, 17u, 18u, 40u, 64u}) {
+      SCOPED_TRACE(std::string(ModelName(IndexOf(setup.model))) + " checksum " +
+                   std::to_string(setup.checksum) + ", pieces of " + std::to_string(piece));
+      TearDown();
+      ui = FakeUi{};
+      SetUp();
+      OpenModel(setup.model, setup.checksum);
+      // Twelve different records back to back; a status byte of 0x02 (a negative weight in
+      // pounds, gross) and a check character of 0x02 tempt a framer that looks at STX alone.
+      std::string stream;
+      std::vector<std::string> texts;
+      for (int n = 0; n < 12; ++n) {
+        const std::string weight = "0" + std::to_string(10000 + n * 37);
+        std::string record = Record(0x34, n % 3 == 0 ? 0x02 : 0x31, 0x20, weight);
+        texts.push_back(FormatContinuousRecord(Bytes(record), setup.model));
+        if (setup.sendsCheck) record = WithCheck(record);
+        stream += record;
+      }
+      std::vector<std::string> shown;
+      for (std::size_t at = 0; at < stream.size(); at += piece) {
+        line->Arrive(stream.substr(at, piece));
+        ui.memo.clear();
+        Tick(setup.model);
+        if (!ui.memo.empty()) shown.push_back(ui.memo);
+      }
+      // Where a piece completes two records, the tick shows the newer one.
+      ASSERT_FALSE(shown.empty());
+      std::size_t next = 0;
+      for (const std::string& text : shown) {
+        const auto it =
+            std::find(texts.begin() + static_cast<std::ptrdiff_t>(next), texts.end(), text);
+        ASSERT_NE(it, texts.end()) << "not sent, or out of order: " << text;
+        next = static_cast<std::size_t>(it - texts.begin()) + 1;
+      }
+      EXPECT_EQ(shown.back(), texts.back());
+      if (piece <= 18) {
+        EXPECT_GE(shown.size(), 11u);
+      }
+      EXPECT_EQ(ChecksumErrorCount, 0);
+      EXPECT_TRUE(ui.messages.empty()) << ui.messages.front();
+    }
+  }
+}
 
-  // A misaligned read that happens to satisfy the rule resets the count but is not shown.
-  line->ClearInput();
-  std::string shifted = "X" + kWorked.substr(1);
-  line->Arrive(WithCheck(shifted) + good);
-  PollContinuousOutput(Model::Wildcat, ui);
-  EXPECT_EQ(ChecksumErrorCount, 0);
+TEST_F(ContinuousStep, ReadsThatStartInsideARecordShowNothingOfIt) {
+  OpenModel(Model::Wildcat, true);
+  const std::string good = WithCheck(kWorked);
+  // The tail of one record, and the whole of one whose end byte is not CR.
+  line->Arrive(good.substr(5) + WithCheck(Record(0x30, 0x31, 0x20, "001234", "000500", 'X')));
+  Tick(Model::Wildcat);
+  line->Arrive("X" + good.substr(1));  // a record whose start byte was lost
+  Tick(Model::Wildcat);
   EXPECT_EQ(ui.memo, "previous");
   EXPECT_EQ(ui.readingTime, "earlier");
-  EXPECT_EQ(line->Pending(), "");  // model 1 drops the queue before validating
   EXPECT_EQ(LogFile(), "<none>");
+  // With the check on, a tick of bytes that hold no record counts as a failed check (as a
+  // wrong check setting shows); the next whole record is shown and ends the run.
+  EXPECT_EQ(ChecksumErrorCount, 2);
+  line->Arrive(good);
+  Tick(Model::Wildcat);
+  EXPECT_EQ(ChecksumErrorCount, 0);
+  EXPECT_EQ(ui.memo, kWorkedText);
+  EXPECT_EQ(LogFile(), Block(kWorkedText));
 }
 
 TEST_F(ContinuousStep, Model2NeedsEighteenBytesAndNeverTestsTheCheck) {
   OpenModel(Model::Kingbird, true);  // the option means nothing for model 2
   line->Arrive(kWorked + '\x77' + "more");
-  PollContinuousOutput(Model::Kingbird, ui);
+  Tick(Model::Kingbird);
   EXPECT_EQ(ui.memo, kWorkedText);
   EXPECT_EQ(ChecksumErrorCount, 0);
   EXPECT_EQ(line->Pending(), "");
 
-  // Seventeen bytes and then silence: nothing shown, the queue dropped.
+  // Seventeen bytes and then silence: nothing shown, and what comes after the silence does
+  // not complete them.
   ui.memo = "previous";
   ui.readingTime = "earlier";
   line->Arrive(kWorked);
-  line->ArriveAt(line->Now() + 1000, "late");
-  PollContinuousOutput(Model::Kingbird, ui);
+  Tick(Model::Kingbird);
+  line->Advance(1000);
+  NoteQuietLine(100000);
+  line->Arrive(std::string(1, '\x02') + "late");
+  Tick(Model::Kingbird);
   EXPECT_EQ(ui.memo, "previous");
   EXPECT_EQ(ui.readingTime, "earlier");
 }
 
-TEST_F(ContinuousStep, Model1ShortReadIsDroppedSilently) {
+TEST_F(ContinuousStep, ARecordInPiecesWaitsForItsRestAcrossAShortSilence) {
+  OpenModel(Model::Kingbird, false);
+  const std::string record = WithCheck(kWorked);
+  line->Arrive(record.substr(0, 14));
+  Tick(Model::Kingbird);
+  EXPECT_EQ(ui.memo, "previous");
+  line->Advance(16);
+  NoteQuietLine(100000);  // quiet for less than the longest gap inside a message
+  line->Arrive(record.substr(14));
+  Tick(Model::Kingbird);
+  EXPECT_EQ(ui.memo, kWorkedText);
+}
+
+TEST_F(ContinuousStep, Model1ShortRecordIsDroppedSilently) {
   OpenModel(Model::Wildcat, false);
   line->Arrive(kWorked.substr(0, 16));
-  PollContinuousOutput(Model::Wildcat, ui);
+  Tick(Model::Wildcat);
   EXPECT_EQ(ui.memo, "previous");
   EXPECT_EQ(ui.readingTime, "earlier");
   EXPECT_TRUE(ui.messages.empty());
@@ -288,7 +367,7 @@ TEST_F(ContinuousStep, StreamWithoutStartByteShowsNothing) {
     OpenModel(model, false);
     line->Arrive(std::string(200, 'A'));
     for (int tick = 0; tick < 3; ++tick) {
-      PollContinuousOutput(model, ui);
+      Tick(model);
       line->Arrive(std::string(40, '5'));
     }
     EXPECT_EQ(ui.memo, "previous") << ModelName(IndexOf(model));
@@ -303,7 +382,7 @@ TEST_F(ContinuousStep, StreamOfStartBytesOnlyNeverPassesTheChecksum) {
   OpenModel(Model::Wildcat, true);
   for (int tick = 0; tick < 10; ++tick) {
     line->Arrive(std::string(100, '\x02'));
-    PollContinuousOutput(Model::Wildcat, ui);
+    Tick(Model::Wildcat);
   }
   EXPECT_EQ(ui.messages, std::vector<std::string>{"Ошибка контрольной суммы"});
   EXPECT_EQ(ui.memo, "previous");
@@ -313,12 +392,12 @@ TEST_F(ContinuousStep, StreamOfStartBytesOnlyNeverPassesTheChecksum) {
 TEST_F(ContinuousStep, PortLostMidStreamIsShownWithTheTimerOff) {
   OpenModel(Model::Wildcat, false);
   line->Arrive(kWorked);
-  PollContinuousOutput(Model::Wildcat, ui);
+  Tick(Model::Wildcat);
   ASSERT_EQ(ui.memo, kWorkedText);
   line->Arrive(kWorked.substr(0, 9));
   line->failRead = true;
   const int purges = line->receivePurges;
-  PollContinuousOutput(Model::Wildcat, ui);
+  Tick(Model::Wildcat);
   EXPECT_EQ(ui.messages, std::vector<std::string>{"Ошибка чтения из порта COM3"});
   EXPECT_EQ(ui.timerOnAtMessage, std::vector<bool>{false});
   EXPECT_EQ(ui.timerSwitches, (std::vector<bool>{false, true}));
@@ -332,7 +411,7 @@ TEST_F(ContinuousStep, LogFailureIsCountedNotRaised) {
   WriteFileBytes(dir.File("plain"), "x");
   DeviceSettings.DataFileName = dir.File("plain/results.txt");
   line->Arrive(WithCheck(kWorked));
-  EXPECT_NO_THROW(PollContinuousOutput(Model::Kingbird, ui));
+  EXPECT_NO_THROW(Tick(Model::Kingbird));
   EXPECT_EQ(ui.memo, kWorkedText);
   EXPECT_EQ(FileErrorCount, 1);
 }
@@ -341,7 +420,7 @@ TEST_F(ContinuousStep, NothingLoggedWithSavingOff) {
   OpenModel(Model::Wildcat, false);
   DeviceSettings.DataNeedSaveCont = false;
   line->Arrive(kWorked);
-  PollContinuousOutput(Model::Wildcat, ui);
+  Tick(Model::Wildcat);
   EXPECT_EQ(ui.memo, kWorkedText);
   EXPECT_EQ(LogFile(), "<none>");
 }

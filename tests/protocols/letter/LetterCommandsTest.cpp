@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <numeric>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -69,6 +72,10 @@ TEST_F(LetterCommand, Model4RequestDropsTheQueueSendsPAndReturns) {
 // ---------------------------------------------------------------------------------------------
 // Model 1's information request.
 
+std::uint32_t Sum(const std::vector<std::uint32_t>& values) {
+  return std::accumulate(values.begin(), values.end(), 0u);
+}
+
 class Model1Request : public LetterFixture {
  protected:
   void SetUp() override {
@@ -101,7 +108,11 @@ TEST_F(Model1Request, ShowsStampsAndLogsTheReply) {
   AnswerWith("GROSS 12.34 kg\r\n");
   EXPECT_EQ(Raised(), "");
   EXPECT_EQ(line->written, "P");
-  EXPECT_EQ(ui.delays, std::vector<std::uint32_t>{363});
+  ASSERT_FALSE(ui.delays.empty());
+  EXPECT_EQ(ui.delays.front(), 363u);
+  // Past the fixed wait, only until the line has been quiet for the longest silence inside a
+  // message (about 45 ms here), in steps.
+  EXPECT_LE(Sum(ui.delays), 363u + 60u);
   EXPECT_TRUE(ui.timerSwitches.empty());  // commands leave Timer1 alone
   EXPECT_EQ(ui.memo, "GROSS 12.34 kg\r\n");
   EXPECT_EQ(ReportString(), "GROSS 12.34 kg\r\n");
@@ -116,7 +127,8 @@ TEST_F(Model1Request, WaitsByTheBaudRate) {
   Open(Model::Wildcat);
   AnswerWith("x");
   RequestReportAndWait(ui);
-  EXPECT_EQ(ui.delays, std::vector<std::uint32_t>{800});
+  ASSERT_FALSE(ui.delays.empty());
+  EXPECT_EQ(ui.delays.front(), 800u);
 }
 
 TEST_F(Model1Request, ZeroByteEndsTheShownAndLoggedText) {
@@ -339,8 +351,9 @@ TEST_F(Capture, WaitsWithTheTimerOffAndRaisesWithItOn) {
       "\x02"
       "first");
   Tick(Model::TigerE);
-  EXPECT_EQ(ui.delays, std::vector<std::uint32_t>{250});
-  EXPECT_EQ(timerOnInWait, std::vector<bool>{false});
+  ASSERT_FALSE(ui.delays.empty());
+  EXPECT_EQ(ui.delays.front(), 250u);
+  EXPECT_EQ(std::count(timerOnInWait.begin(), timerOnInWait.end(), true), 0);
   EXPECT_EQ(ui.timerSwitches, (std::vector<bool>{false, true}));
 
   line->Arrive(
@@ -362,8 +375,44 @@ TEST_F(Capture, ReadsWhatArrivedDuringTheWait) {
   line->Arrive("head ");
   line->ArriveAt(line->Now() + 30, "tail");
   Tick(Model::Wildcat);
-  EXPECT_EQ(ui.delays, std::vector<std::uint32_t>{63});
+  ASSERT_FALSE(ui.delays.empty());
+  EXPECT_EQ(ui.delays.front(), 63u);
   EXPECT_EQ(ui.memo, "head tail");
+}
+
+// A USB adapter hands a report over every 16 ms; a report longer than the fixed wait is still
+// taken whole, as one text and one block of the log, and the wait ends soon after it.
+TEST_F(Capture, AReportStillComingInBurstsWhenTheWaitEndsIsTakenWhole) {
+  Open(Model::TigerE);  // 9600 baud: a wait of 63 ms
+  std::string report = "\x02";
+  for (const char* text : {"GROSS       1.234 kg\r\n", "TARE        0.000 kg\r\n",
+                           "NET         1.234 kg\r\n", "UNSTABLE\r\n"}) {
+    report += text;
+  }
+  std::uint64_t last = 0;
+  for (std::size_t at = 0; at < report.size(); at += 16) {
+    last = line->Now() + at;  // 16 bytes take about 16 ms on the wire
+    line->ArriveAt(last, report.substr(at, 16));
+  }
+  ASSERT_GT(last - line->Now(), 63u);
+  const std::uint64_t start = line->Now();
+  Tick(Model::TigerE);
+  EXPECT_EQ(ui.memo, report.substr(1));
+  EXPECT_EQ(LogFile(), Block(report.substr(1)));
+  EXPECT_EQ(line->Pending(), "");
+  EXPECT_LE(line->Now() - start, last - start + 45 + 2 * 11);  // the quiet, and a step either side
+  EXPECT_EQ(std::count(timerOnInWait.begin(), timerOnInWait.end(), true), 0);
+}
+
+// A line that never stops (a byte every 10 ms) holds the capture at most twice its wait more.
+TEST_F(Capture, ALineThatKeepsTricklingEndsTheWaitAtItsBound) {
+  Open(Model::Wildcat);  // 9600 baud: a wait of 63 ms
+  for (int ms = 0; ms < 1000; ms += 10) line->ArriveAt(line->Now() + ms, "x");
+  const std::uint64_t start = line->Now();
+  Tick(Model::Wildcat);
+  EXPECT_GE(line->Now() - start, 63u);
+  EXPECT_LE(line->Now() - start, 63u + 2 * 63u + 11u);
+  EXPECT_EQ(ui.memo, std::string((line->Now() - start) / 10 + 1, 'x'));
 }
 
 TEST_F(Capture, ReportLargerThanTheBuffersIsTakenInTwoCaptures) {

@@ -80,6 +80,9 @@ TEST_F(FrameReadingTest, DigitRecords) {
   EXPECT_EQ(ReadFrame(Received("52100043210045100?"), Model::Tiger15, false), "запись не из цифр");
   // A part of a record read alone is not read as one.
   EXPECT_EQ(ReadFrame(Received("52100043210045100"), Model::Tiger15, false), "");
+  // A record framed by a reader reads as the bytes of a read do.
+  EXPECT_EQ(ReadFrame(Bytes(LineDirection::kRecord, record), Model::IcsNt, false),
+            "запись: 0,125 кг 12,34 1,54");
 }
 
 TEST_F(FrameReadingTest, LetterCommands) {
@@ -98,6 +101,8 @@ TEST_F(FrameReadingTest, StatusRecordsAndTheirCheckCharacter) {
   EXPECT_EQ(ReadFrame(Received(StatusRecord(false)), Model::Kingbird, false), kReading);
   EXPECT_EQ(ReadFrame(Received(StatusRecord(false)), Model::Wildcat, false), kReading);
   EXPECT_EQ(ReadFrame(Received(StatusRecord(true)), Model::Wildcat, true), kReading);
+  EXPECT_EQ(ReadFrame(Bytes(LineDirection::kRecord, StatusRecord(true)), Model::Wildcat, true),
+            kReading);
   EXPECT_EQ(ReadFrame(Received(StatusRecord(true, false)), Model::Wildcat, true),
             "контрольная сумма неверна");
   // Checked only when the option is on, and only on Wildcat.
@@ -114,6 +119,8 @@ TEST_F(FrameReadingTest, EventsAndDiscardedBytesHaveNoReading) {
   EXPECT_EQ(
       ReadFrame(Bytes(LineDirection::kDiscarded, std::string("\0\0\3", 3)), Model::Tiger15, false),
       "");
+  EXPECT_EQ(ReadFrame(Bytes(LineDirection::kDropped, "521000432100451000"), Model::IcsNt, false),
+            "");
 }
 
 }  // namespace
