@@ -1,9 +1,26 @@
 #include "serial/SerialPort.h"
 
 #include <algorithm>
-#include <thread>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <time.h>
+#endif
 
 namespace trevalo {
+namespace {
+
+void SleepOneMillisecond() {
+#ifdef _WIN32
+  ::Sleep(1);
+#else
+  const timespec ms{0, 1000000};
+  ::nanosleep(&ms, nullptr);
+#endif
+}
+
+}  // namespace
 
 bool SerialPort::ReadArrived(std::uint8_t* dest, std::uint32_t n, std::uint32_t& got,
                              std::uint32_t waitMs, std::uint32_t& errors) {
@@ -19,7 +36,7 @@ bool SerialPort::ReadArrived(std::uint8_t* dest, std::uint32_t n, std::uint32_t&
     if (!ClearCommError(flags, waiting)) return false;
     errors |= flags;
     if (waiting > 0 || over) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    SleepOneMillisecond();
   }
   if (waiting == 0) return true;
   // The bytes are there: the read returns them without waiting on its time-outs.

@@ -579,18 +579,19 @@ TEST_F(TrevaloRead, TraceHoldsTheTrafficOfTheRead) {
   const std::string ini = dir.File("Trevalo.ini");
   WriteFileBytes(ini, "[Ports]\r\nCOM7=" + sim.Path() + "\r\n");
   const std::string trace = dir.File("trace.txt");
-  // The scale answers at once, and on a loaded machine its answer may come before the tick's
-  // purge: discarded whole, and asked for again after the time-out.
+  // The scale answers at once; an answer whose start the program could not see is dropped
+  // whole, and asked for again after the time-out.
   const ReadRun run = RunTrevaloRead({"--model", "3", "--port", "COM7", "--settings", ini,
                                       "--trace", trace, "--timeout", "1.5", "--retries", "10"},
                                      30000);
   ASSERT_EQ(run.exitCode, 0) << run.err;
   const std::string text = ReadFileBytes(trace);
-  // Requests and the record that answered them, framed by the quiet line before it. An answer
-  // that beats the tick's purge on a loaded machine is discarded whole and asked for again.
+  // Requests and the record that answered them, framed by the quiet line before it and shown as
+  // a record row of its own; bytes dropped on the way have theirs, with the reason.
   const std::string answer = Hex("521000432100451000");
   int requests = 0;
   std::string received;
+  std::vector<std::string> records;
   std::vector<std::string> events;
   for (const std::string& line : Lines(text)) {
     // Lines start with the local time to the millisecond.
@@ -606,6 +607,13 @@ TEST_F(TrevaloRead, TraceHoldsTheTrafficOfTheRead) {
       case '<':
         received += (received.empty() ? "" : " ") + what;
         break;
+      case '=':
+        records.push_back(what.substr(0, what.find(" |")));
+        received += (received.empty() ? "" : " ") + records.back();
+        break;
+      case '~':
+        EXPECT_NE(what.find(" | "), std::string::npos) << "the reason: " << what;
+        break;
       case 'x':
         EXPECT_EQ(what, answer);
         break;
@@ -617,6 +625,7 @@ TEST_F(TrevaloRead, TraceHoldsTheTrafficOfTheRead) {
     }
   }
   EXPECT_GE(requests, 1) << text;
+  EXPECT_EQ(records, std::vector<std::string>{answer}) << text;
   // The reading is the last record received, and nothing was received after it.
   ASSERT_GE(received.size(), answer.size()) << text;
   EXPECT_EQ(received.substr(received.size() - answer.size()), answer) << text;

@@ -320,9 +320,13 @@ int Session::ReadOrWatch() {
   lastReading_ = start;
   Clock::time_point nextRequest = start;
   // A record is framed by the silence before it, and nothing is known of the line before the
-  // open: the first request waits until the line has been quiet that long.
+  // open: a tick first sees the line quiet for as long as a silence takes to prove, then the
+  // first request goes out.
+  Clock::time_point nextTick = ui_.TimerEnabledAt() + kTickPeriod;
   if (requests == Requests::kThenTicks) {
-    nextRequest += std::chrono::microseconds(LineSilenceMicros());
+    nextRequest +=
+        std::chrono::microseconds(LineSilenceMicros() + DeliveryLatencyUs(LineSilenceMicros() / 3));
+    nextTick = start;
   }
   // read: one request, and --retries more each when the one before had no answer within
   // --timeout; watch: a request every --interval.
@@ -330,7 +334,6 @@ int Session::ReadOrWatch() {
   std::uint32_t requestsLeft = watch ? 0 : 1 + (o_.timeoutMs != 0 ? o_.retries : 0);
   std::uint32_t requestsSent = 0;
   std::optional<Clock::time_point> answerDue;
-  Clock::time_point nextTick = ui_.TimerEnabledAt() + kTickPeriod;
 
   for (;;) {
     if (Interrupted()) {

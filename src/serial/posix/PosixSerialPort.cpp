@@ -165,6 +165,7 @@ void PosixSerialPort::Close() {
   marks_.DropPartial();
   marks_.TakeMarks();
   counters_.reset();
+  noCounters_ = false;
   marked_ = false;
   parityEnabled_ = false;
 }
@@ -178,8 +179,13 @@ void PosixSerialPort::RefreshAttributes() {
 
 std::optional<LineCounters> PosixSerialPort::ReadCounters() const {
 #if defined(__linux__) && defined(TIOCGICOUNT)
+  // A device without the counters (a pseudo-terminal) never gets them: asked once per open.
+  if (noCounters_) return std::nullopt;
   serial_icounter_struct icount{};
-  if (::ioctl(fd_, TIOCGICOUNT, &icount) != 0) return std::nullopt;
+  if (::ioctl(fd_, TIOCGICOUNT, &icount) != 0) {
+    noCounters_ = errno == ENOTTY || errno == EINVAL;
+    return std::nullopt;
+  }
   LineCounters counters;
   counters.frame = static_cast<std::uint64_t>(icount.frame);
   counters.parity = static_cast<std::uint64_t>(icount.parity);

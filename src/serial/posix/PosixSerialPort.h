@@ -63,6 +63,7 @@ class PosixSerialPort : public SerialPort {
   // Received bytes already taken from the device and decoded, not yet read.
   std::deque<std::uint8_t> queue_;
   std::optional<LineCounters> counters_;
+  mutable bool noCounters_ = false;
   PortError intakeError_;
 };
 
