@@ -81,6 +81,7 @@ bool FakeLine::ReadSome(std::uint8_t* dest, std::uint32_t n, std::uint32_t& got)
 void FakeLine::TakeArrived(std::uint8_t* dest, std::uint32_t n, std::uint32_t& got,
                            std::uint32_t waitMs) {
   got = 0;
+  ++arrivedReads;
   // Only bytes end the wait: an arrival of nothing does not.
   const std::uint64_t end = now_ + waitMs;
   while (input_.empty() && now_ < end) {

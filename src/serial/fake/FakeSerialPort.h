@@ -49,6 +49,7 @@ class FakeLine {
   LineConfig config;
   PortTimeouts timeouts;
   int receivePurges = 0;
+  int arrivedReads = 0;  // reads of what has arrived
   int opens = 0;
   bool open = false;
   std::string Pending() const { return std::string(input_.begin(), input_.end()); }
