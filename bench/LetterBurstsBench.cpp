@@ -120,12 +120,13 @@ void Reports(const std::string& reader, int model, int baud, const std::string& 
                                 "--overload", "--unstable", "--not-zeroed"});
   if (sim.Path().empty()) return;
   // Models 1 and 4 are asked every 1.5 s until four readings came, as the trace tells; model 2
-  // prints a report when told to, once a second. A report cut in two is two readings.
+  // prints a report when told to, every two seconds (a long report takes over one second at 1200
+  // baud). A report cut in two is two readings.
   const std::string trace = "/tmp/bench_letter_bursts." + std::to_string(::getpid()) + ".trace";
   std::remove(trace.c_str());
   const std::string arguments =
       Common(model, baud, sim.Path()) + (model == 4 ? "" : " --mode request") +
-      " watch --timeout 0 --interval 1.5 --seconds " + std::to_string(2 * kSeconds) +
+      " watch --timeout 0 --interval 1.5 --seconds " + std::to_string(2 * kSeconds + 1) +
       (model == 2 ? "" : " --count " + std::to_string(kSeconds)) + " --trace " + trace;
   Outcome o;
   std::thread run([&] { o = RunReader(reader, arguments, model == 2 ? "" : "1.234"); });
@@ -134,7 +135,7 @@ void Reports(const std::string& reader, int model, int baud, const std::string& 
     std::this_thread::sleep_for(300ms);
     for (; sent < kSeconds; ++sent) {
       sim.Command("report");
-      std::this_thread::sleep_for(1s);
+      std::this_thread::sleep_for(2s);
     }
   }
   run.join();

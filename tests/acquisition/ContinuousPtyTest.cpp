@@ -82,7 +82,7 @@ class ContinuousOnPty : public ::testing::Test {
   PseudoTerminal scale;
 };
 
-TEST_F(ContinuousOnPty, ShowsOneRecordPerTickAndDropsTheBacklog) {
+TEST_F(ContinuousOnPty, ShowsTheNewestRecordPerTickAndLeavesNoBacklog) {
   OpenPort(ui);
   ASSERT_TRUE(ui.timerEnabled);
 
@@ -91,19 +91,21 @@ TEST_F(ContinuousOnPty, ShowsOneRecordPerTickAndDropsTheBacklog) {
   EXPECT_EQ(ui.memo, Text("0012.34"));
   EXPECT_EQ(ui.readingTime, "05.03.09 14:07");
 
-  // Two records waiting at one tick: the first is shown, the second is dropped with the queue.
+  // Two records waiting at one tick: the newer is shown, the older is dropped, and no backlog
+  // is left for the next ticks.
   Send(Record("000100") + Record("000200"));
   Timer1Timer(ui);
-  EXPECT_EQ(ui.memo, Text("0001.00"));
+  EXPECT_EQ(ui.memo, Text("0002.00"));
+  ui.memo = "";
   for (int i = 0; i < 3; ++i) {
     std::this_thread::sleep_for(20ms);
     Timer1Timer(ui);
   }
-  EXPECT_EQ(ui.memo, Text("0001.00"));
+  EXPECT_EQ(ui.memo, "");
   EXPECT_TRUE(ui.messages.empty());
   EXPECT_EQ(
       ReadFileBytes(DeviceSettings.DataFileName),
-      "\r\n05.03.09 14:07\r\n" + Text("0012.34") + "\r\n05.03.09 14:07\r\n" + Text("0001.00"));
+      "\r\n05.03.09 14:07\r\n" + Text("0012.34") + "\r\n05.03.09 14:07\r\n" + Text("0002.00"));
 }
 
 TEST_F(ContinuousOnPty, ChecksumFailuresAreCountedOnARealLine) {

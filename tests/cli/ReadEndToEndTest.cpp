@@ -353,9 +353,9 @@ TEST_F(TrevaloRead, RecordsAndReportsInBurstsAreReadWholeAndRight) {
        {"--model", "2", "--mode", "continuous", "--baud", "1200", "watch", "--seconds", "2"},
        "1.250",
        4},
-      {"Wildcat report",
-       {"--model", "1", "--overload", "--unstable", "--not-zeroed"},
-       {"--model", "1", "--mode", "request", "read"},
+      {"Wildcat report at 1200",
+       {"--model", "1", "--baud", "1200", "--overload", "--unstable", "--not-zeroed"},
+       {"--model", "1", "--baud", "1200", "--mode", "request", "read"},
        "1.250",
        1},
       {"Tiger E report at 1200",
@@ -380,10 +380,13 @@ TEST_F(TrevaloRead, RecordsAndReportsInBurstsAreReadWholeAndRight) {
         const std::vector<std::string> f = CsvFields(rows[i]);
         ASSERT_EQ(f.size(), 9u) << rows[i];
         EXPECT_EQ(f[2], c.weight) << rows[i];
-        // A status record is its 18 bytes; a report has a net line only when it came whole.
+        // A status record is its 18 bytes; a report ends with its last warning.
         const bool statusRecords = c.reader[3] == "continuous";
         if (statusRecords) {
           EXPECT_EQ(f[8].size(), 18u * 3 - 1) << rows[i];
+        } else {
+          EXPECT_NE(f[8].find("4E 4F 54 20 5A 45 52 4F 45 44"), std::string::npos)  // NOT ZEROED
+              << rows[i];
         }
       }
     }
@@ -605,7 +608,8 @@ TEST_F(TrevaloRead, TraceHoldsTheTrafficOfTheRead) {
         ++requests;
         break;
       case '<':
-        received += (received.empty() ? "" : " ") + what;
+      case '=':  // a record framed from what was received, its meaning after the bar
+        received += (received.empty() ? "" : " ") + what.substr(0, what.find("  |"));
         break;
       case '=':
         records.push_back(what.substr(0, what.find(" |")));
@@ -616,6 +620,9 @@ TEST_F(TrevaloRead, TraceHoldsTheTrafficOfTheRead) {
         break;
       case 'x':
         EXPECT_EQ(what, answer);
+        break;
+      case '~':  // dropped whole, the reason after the bar
+        EXPECT_EQ(what.substr(0, what.find("  |")), answer);
         break;
       case '!':
         events.push_back(what);
@@ -630,6 +637,33 @@ TEST_F(TrevaloRead, TraceHoldsTheTrafficOfTheRead) {
   ASSERT_GE(received.size(), answer.size()) << text;
   EXPECT_EQ(received.substr(received.size() - answer.size()), answer) << text;
   EXPECT_EQ(events.size(), 2u) << text;  // the port opened and closed
+}
+
+// A streaming Wildcat behind a FIFO: the trace holds one line per record with its meaning,
+// and the bytes of each tick's read in one line, not one line per byte.
+TEST_F(TrevaloRead, TraceOfAStreamingScaleHoldsRecordsNotBytes) {
+  Simulator sim({"--model", "1", "--mode", "continuous", "--rate", "10", "--weight", "1.25",
+                 "--delivery", "fifo:14"});
+  TempDir dir;
+  const std::string trace = dir.File("trace.txt");
+  const ReadRun run =
+      RunTrevaloRead({"--model", "1", "--port", sim.Path(), "--mode", "continuous", "--trace",
+                      trace, "watch", "--count", "10", "--timeout", kGenerous});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const std::string text = ReadFileBytes(trace);
+  int records = 0;
+  int lines = 0;
+  for (const std::string& line : Lines(text)) {
+    ++lines;
+    ASSERT_GT(line.size(), 30u) << line;
+    const std::size_t mark = line.find(' ', 24) + 1;  // after the date, time and port
+    if (line[mark] != '=') continue;
+    ++records;
+    EXPECT_NE(line.find("  | запись: 001.250 kg B; 000.000 kg T"), std::string::npos) << line;
+  }
+  EXPECT_GE(records, 10) << text;
+  // Ten records of 18 bytes came in pieces of 14: per byte that would be 180 lines and more.
+  EXPECT_LT(lines, 4 * records + 10) << text;
 }
 
 TEST_F(TrevaloRead, BadArgumentsEndWithTwoAndAUsageLine) {

@@ -105,11 +105,13 @@ TEST_P(LetterBursts, Model2RecordsBackToBackAt1200BaudAreReadRight) {
   EXPECT_TRUE(messages_.empty()) << messages_.front();
 }
 
-// Each report asked for is shown whole and logged as one block.
+// Each report asked for is shown whole and logged as one block. At 1200 baud the long report
+// takes about a second on the line, twice the capture's wait: before, it came in two parts.
 TEST_P(LetterBursts, Model4ReportsAreTakenWhole) {
-  Start({"--model", "4", "--weight", "1.234", "--overload", "--unstable", "--not-zeroed"});
+  Start({"--model", "4", "--baud", "1200", "--weight", "1.234", "--overload", "--unstable",
+         "--not-zeroed"});
   TForm1& form = StartOnModel(4);
-  Pick(form.cmbBaudRate, "9600");
+  Pick(form.cmbBaudRate, "1200");
   form.chkSaveToFileReq->click();
 
   std::string expected;
@@ -130,10 +132,10 @@ TEST_P(LetterBursts, Model1AndModel2ReportsAreTakenWhole) {
       TearDown();
       SetUp();
     }
-    Simulator& sim = Start({"--model", std::to_string(model), "--weight", "1.234", "--overload",
-                            "--unstable", "--not-zeroed"});
+    Simulator& sim = Start({"--model", std::to_string(model), "--baud", "1200", "--weight", "1.234",
+                            "--overload", "--unstable", "--not-zeroed"});
     TForm1& form = StartOnModel(model);
-    PickLine(form, "9600");
+    PickLine(form, "1200");
     form.RadioButton1->click();
     form.chkSaveToFileReq->click();
     std::string expected;

@@ -332,8 +332,9 @@ Output and time:
   --count N          watch: stop after N readings
   --seconds S        watch: stop after S seconds
   --interval S       watch: how often models read on request are asked (default 1)
-  --trace FILE       append every byte sent, received and discarded, and the port's events,
-                     to FILE, a regular file, one line each ("2026-12-17 06:30:00.125 COM3 >
+  --trace FILE       append every byte sent, received and discarded, each record read (with
+                     what it means) or bytes dropped (with why), and the port's events, to
+                     FILE, a regular file, one line each ("2026-12-17 06:30:00.125 COM3 >
                      00 00 03"); the port is named COM<n> as the window names it (the number
                      that leads to the device), else by the device's path; past [Trace]
                      MaxSizeMB (default 10) FILE moves to FILE.1 and a new one starts

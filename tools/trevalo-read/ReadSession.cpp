@@ -23,8 +23,10 @@
 #include "core/Models.h"
 #include "protocols/Commands.h"
 #include "protocols/ContinuousOutput.h"
+#include "protocols/FrameReading.h"
 #include "protocols/LetterCommands.h"
 #include "protocols/ThreeByteCommands.h"
+#include "serial/LineTap.h"
 #include "serial/Link.h"
 #include "serial/TraceFile.h"
 #include "settings/DeviceSettings.h"
@@ -32,6 +34,18 @@
 
 namespace trevalo::cli {
 namespace {
+
+// Sets the tap's frame reader for the session and puts the one before back.
+class ScopedFrameReader {
+ public:
+  explicit ScopedFrameReader(FrameReader reader) : before_(SetFrameReader(std::move(reader))) {}
+  ~ScopedFrameReader() { SetFrameReader(std::move(before_)); }
+  ScopedFrameReader(const ScopedFrameReader&) = delete;
+  ScopedFrameReader& operator=(const ScopedFrameReader&) = delete;
+
+ private:
+  FrameReader before_;
+};
 
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
@@ -208,6 +222,12 @@ int Session::Run() {
       err_ << kPrefix << "the trace stopped: " << why << '\n';
     });
   }
+  // A record the steps framed says what it means, as in the window's trace; the other lines
+  // keep their bytes alone.
+  const ScopedFrameReader records([](const LineEvent& event) {
+    return event.direction == LineDirection::kRecord ? ReadFrameOfModelInForce(event)
+                                                     : std::string();
+  });
 
   if (const int opened = Open(); opened != kExitOk) return opened;
   const int code =
