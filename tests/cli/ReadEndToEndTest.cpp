@@ -608,21 +608,18 @@ TEST_F(TrevaloRead, TraceHoldsTheTrafficOfTheRead) {
         ++requests;
         break;
       case '<':
+        received += (received.empty() ? "" : " ") + what;
+        break;
       case '=':  // a record framed from what was received, its meaning after the bar
-        received += (received.empty() ? "" : " ") + what.substr(0, what.find("  |"));
-        break;
-      case '=':
-        records.push_back(what.substr(0, what.find(" |")));
+        records.push_back(what.substr(0, what.find("  |")));
         received += (received.empty() ? "" : " ") + records.back();
-        break;
-      case '~':
-        EXPECT_NE(what.find(" | "), std::string::npos) << "the reason: " << what;
         break;
       case 'x':
         EXPECT_EQ(what, answer);
         break;
       case '~':  // dropped whole, the reason after the bar
         EXPECT_EQ(what.substr(0, what.find("  |")), answer);
+        EXPECT_NE(what.find("  |"), std::string::npos) << "the reason: " << what;
         break;
       case '!':
         events.push_back(what);
