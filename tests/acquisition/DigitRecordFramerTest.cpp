@@ -150,14 +150,22 @@ TEST(DigitRecordFramer, RecordsFasterThanTheLineCarriesThemAreFramedByTheMachine
   };
   const std::vector<Case> cases = {
       {"written at once",
-       {Empty(t - 100), {kRecord, t, t}, Empty(t + 31000), {kRecord, t + 32000, t + 32000},
+       {Empty(t - 100),
+        {kRecord, t, t},
+        Empty(t + 31000),
+        {kRecord, t + 32000, t + 32000},
         Empty(t + 50000)},
        2},
       {"at the line's pace",
-       {Empty(t - 100), {kRecord.substr(0, 9), t, t}, Empty(t + 19000),
-        {kRecord.substr(9), t + 20000, t + 20000}, Empty(t + 31000),
-        {kRecord.substr(0, 9), t + 32000, t + 32000}, Empty(t + 51000),
-        {kRecord.substr(9), t + 52000, t + 52000}, Empty(t + 60000)},
+       {Empty(t - 100),
+        {kRecord.substr(0, 9), t, t},
+        Empty(t + 19000),
+        {kRecord.substr(9), t + 20000, t + 20000},
+        Empty(t + 31000),
+        {kRecord.substr(0, 9), t + 32000, t + 32000},
+        Empty(t + 51000),
+        {kRecord.substr(9), t + 52000, t + 52000},
+        Empty(t + 60000)},
        0},
   };
   for (const Case& c : cases) {
