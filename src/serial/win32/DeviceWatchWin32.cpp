@@ -1,4 +1,5 @@
-// On Windows the window's WM_DEVICECHANGE tells of an arrival; the watch holds nothing.
+// On Windows the window's WM_DEVICECHANGE tells of an arrival; the watch holds nothing, and
+// is drained only when that message came: a device may have come.
 #include "serial/DeviceWatch.h"
 
 namespace trevalo {
@@ -8,7 +9,7 @@ DeviceWatch::~DeviceWatch() = default;
 void DeviceWatch::WatchPath(const std::string&) {}
 void DeviceWatch::AddWatches() {}
 bool DeviceWatch::Drain() {
-  return false;
+  return true;
 }
 
 }  // namespace trevalo
