@@ -36,7 +36,7 @@ Kind KindOf(const ControlSpec& spec) {
     case ControlKind::kCheckBox:
       return {WC_BUTTONW, BS_AUTOCHECKBOX | BS_NOTIFY | WS_TABSTOP | WS_GROUP, 0};
     case ControlKind::kGroup:
-      return {WC_BUTTONW, BS_GROUPBOX, WS_EX_TRANSPARENT};
+      return {WC_BUTTONW, BS_GROUPBOX, 0};
     case ControlKind::kRadio:
       // The first of the group starts it; arrows move between its buttons.
       return {WC_BUTTONW,

@@ -10,6 +10,8 @@
 #include "core/AppPaths.h"
 #include "form/ErrorBox.h"
 #include "form/ScopedRestore.h"
+#include "serial/Link.h"
+#include "settings/Settings.h"
 #include "win32view/ControlFactory.h"
 #include "win32view/DevicePicker.h"
 #include "win32view/Dpi.h"
@@ -163,15 +165,17 @@ void MainWindow::CreateControls() {
     ::SendMessageW(made, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
     controls_[Index(spec.id)] = made;
     checked_[Index(spec.id)] = spec.checked;
+    visible_[Index(spec.id)] = spec.kind != ControlKind::kMemo;
+    enabled_[Index(spec.id)] = true;
     if (spec.kind == ControlKind::kLabel) FitLabel(spec.id);
   }
   ArrangeTabOrder();
 }
 
 void MainWindow::ArrangeTabOrder() {
-  // Frames and group boxes lie under the controls they surround.
+  // Frames lie under the controls they surround.
   for (const ControlSpec& spec : ControlTable()) {
-    if (spec.kind == ControlKind::kBevel || spec.kind == ControlKind::kGroup) {
+    if (spec.kind == ControlKind::kBevel) {
       ::SetWindowPos(ControlWindow(spec.id), HWND_BOTTOM, 0, 0, 0, 0,
                      SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     }
@@ -203,6 +207,11 @@ void MainWindow::ShowPage(int index) {
   for (Control page : {Control::TabSheet1, Control::TabSheet2, Control::TabSheet3}) {
     const int position = static_cast<int>(page) - static_cast<int>(Control::TabSheet1);
     ::ShowWindow(ControlWindow(page), position == index ? SW_SHOW : SW_HIDE);
+  }
+  // A focus left on a hidden page goes to the tabs.
+  HWND focus = ::GetFocus();
+  if (focus != nullptr && !::IsWindowVisible(focus) && ::IsChild(window_, focus)) {
+    ::SetFocus(ControlWindow(Control::PageControl1));
   }
 }
 
@@ -332,19 +341,19 @@ LRESULT MainWindow::OnMessage(HWND window, UINT message, WPARAM wParam, LPARAM l
   if (OnChildMessage(window, message, wParam, lParam, result)) return result;
   switch (message) {
     case WM_CLOSE:
-      // A close from outside while a box or dialog is open (the window is disabled then):
-      // the boxes go first, so that the handlers waiting on them can finish.
-      if (!::IsWindowEnabled(window_)) {
-        CloseNow();
-      } else {
+      // The close button cannot be pressed while a box or dialog is open (the window is
+      // disabled then); another program's close can, and closes them.
+      if (::IsWindowEnabled(window_)) {
         logic_->CloseRequest();
+      } else {
+        CloseFromOutside();
       }
       return 0;
     case WM_QUERYENDSESSION:
+      // Log-off or shutdown may go ahead; the close follows when it does (WM_ENDSESSION).
       return TRUE;
     case WM_ENDSESSION:
-      // The session ends once this returns: the settings are saved and the port closed first.
-      if (wParam) CloseNow();
+      if (wParam) EndSession();
       return 0;
     case WM_TIMER:
       if (wParam == kTimerIds[0]) logic_->TimerTick(FormTimer::kPolling);
@@ -400,6 +409,16 @@ bool MainWindow::FilterMessage(MSG& message) {
       ShowMonitor();
       return true;
     }
+    if (message.wParam == VK_TAB && (::GetKeyState(VK_CONTROL) & 0x8000) != 0) {
+      // Ctrl+Tab and Ctrl+Shift+Tab turn the pages.
+      HWND tabs = ControlWindow(Control::PageControl1);
+      const int count = static_cast<int>(::SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0));
+      const int step = (::GetKeyState(VK_SHIFT) & 0x8000) != 0 ? count - 1 : 1;
+      const int next = (static_cast<int>(::SendMessageW(tabs, TCM_GETCURSEL, 0, 0)) + step) % count;
+      ::SendMessageW(tabs, TCM_SETCURSEL, static_cast<WPARAM>(next), 0);
+      ShowPage(next);
+      return true;
+    }
     if (message.wParam == VK_RETURN) {
       const auto control = ControlOf(message.hwnd);
       if (control == Control::Edit2) {
@@ -430,16 +449,24 @@ void MainWindow::ClickButton(Control control) {
   ::SendMessageW(ControlWindow(control), BM_CLICK, 0, 0);
 }
 
-void MainWindow::CloseNow() {
+void MainWindow::CloseFromOutside() {
+  // No box may hold the close up: the open ones are closed as their Cancel would, so that the
+  // handlers waiting on them return; later ones only write to standard error.
   SetShuttingDown(true);
-  // The handlers waiting on boxes return once their boxes are gone; a wait ends in its time.
-  while (!logic_->Destroyed()) {
-    CloseAllDialogs();
-    logic_->CloseRequest();
-    if (logic_->Destroyed()) break;
-    if (!DispatchWaiting()) break;
-    ::MsgWaitForMultipleObjectsEx(0, nullptr, 50, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-  }
+  CloseAllDialogs();
+  logic_->CloseRequest();
+}
+
+void MainWindow::EndSession() {
+  CloseFromOutside();
+  // Handlers inside their waits and boxes lie below this message on the stack and cannot
+  // return before it does; the process ends soon after it returns. Their close cannot wait
+  // for them: the settings are saved and the port closed now, as the close would.
+  if (logic_->Destroyed()) return;
+  RunGuarded([this] {
+    SaveSettings(-1, *logic_);
+    ClosePort();
+  });
 }
 
 // FormView.
@@ -468,11 +495,37 @@ std::string MainWindow::Text(Control control) const {
 }
 
 void MainWindow::SetEnabled(Control control, bool enabled) {
-  ::EnableWindow(ControlWindow(control), enabled ? TRUE : FALSE);
+  enabled_[Index(control)] = enabled;
+  ApplyEnabled(control);
+  for (const ControlSpec& spec : ControlTable()) {
+    if (GroupOf(spec.id) == control) ApplyEnabled(spec.id);
+  }
 }
 
 void MainWindow::SetVisible(Control control, bool visible) {
-  ::ShowWindow(ControlWindow(control), visible ? SW_SHOWNA : SW_HIDE);
+  visible_[Index(control)] = visible;
+  ApplyVisible(control);
+  for (const ControlSpec& spec : ControlTable()) {
+    if (GroupOf(spec.id) == control) ApplyVisible(spec.id);
+  }
+}
+
+std::optional<Control> MainWindow::GroupOf(Control control) const {
+  const auto parent = SpecOf(control).parent;
+  if (parent && SpecOf(*parent).kind == ControlKind::kGroup) return parent;
+  return std::nullopt;
+}
+
+void MainWindow::ApplyVisible(Control control) {
+  const auto group = GroupOf(control);
+  const bool shown = visible_[Index(control)] && (!group || visible_[Index(*group)]);
+  ::ShowWindow(ControlWindow(control), shown ? SW_SHOWNA : SW_HIDE);
+}
+
+void MainWindow::ApplyEnabled(Control control) {
+  const auto group = GroupOf(control);
+  const bool enabled = enabled_[Index(control)] && (!group || enabled_[Index(*group)]);
+  ::EnableWindow(ControlWindow(control), enabled ? TRUE : FALSE);
 }
 
 void MainWindow::MoveControl(Control control, int left, int top) {

@@ -33,9 +33,11 @@ class MainWindow : public FormView {
   HWND Handle() const { return window_; }
   // The window of a control of the table (Timer1 has none).
   HWND ControlWindow(Control control) const { return controls_[Index(control)]; }
-  // The system's end of the session, or a close from outside while boxes are open: every box
-  // and dialog is closed and the window closed in order; returns once FormDestroy has run.
-  void CloseNow();
+  // A close from another program or the system while boxes may be open: every box and dialog
+  // is closed as its Cancel would, and the window closes once the handlers have returned.
+  void CloseFromOutside();
+  // The session ends when this returns: the settings are saved and the port closed by then.
+  void EndSession();
 
   // FormView.
   void SetText(Control control, const std::string& text) override;
@@ -89,6 +91,11 @@ class MainWindow : public FormView {
   void FitLabel(Control control);
   void ClickButton(Control control);
   void NoteFocus();
+  // A group box's controls are shown and enabled while they are and the box is, as in a
+  // container: the group's and their own settings both kept.
+  void ApplyVisible(Control control);
+  void ApplyEnabled(Control control);
+  std::optional<Control> GroupOf(Control control) const;
 
   HWND window_ = nullptr;
   HFONT font_ = nullptr;
@@ -96,6 +103,8 @@ class MainWindow : public FormView {
   std::array<HWND, kControlCount> controls_{};
   std::array<bool, kControlCount> stale_{};
   std::array<bool, kControlCount> checked_{};
+  std::array<bool, kControlCount> visible_{};
+  std::array<bool, kControlCount> enabled_{};
   // A list whose drop-down pick was reported, and the item picked.
   std::array<int, kControlCount> pickedAt_{};
   std::array<bool, kControlCount> picked_{};

@@ -151,6 +151,22 @@ TEST_F(LostLinkFormTest, TheDeviceWatchStartsTheReconnectAtOnce) {
   form_->DevicesChanged();
   EXPECT_EQ(Opens(), opens + 1);
 }
+#else
+TEST_F(LostLinkFormTest, TheDeviceArrivalMessageStartsTheReconnectAtOnce) {
+  // Windows tells the window of an arrival (WM_DEVICECHANGE); the view passes it on.
+  Start();
+  line_->HangUp();
+  form_->TimerTick(FormTimer::kPolling);
+  ASSERT_TRUE(LinkLost());
+  line_->hungUp = false;
+  const long opens = Opens();
+  form_->DevicesChanged();
+  EXPECT_EQ(Opens(), opens + 1);
+  EXPECT_FALSE(LinkLost());
+  // Once connected, news of devices opens nothing.
+  form_->DevicesChanged();
+  EXPECT_EQ(Opens(), opens + 1);
+}
 #endif
 
 }  // namespace
