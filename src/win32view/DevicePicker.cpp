@@ -102,7 +102,7 @@ Picker::Picker(HWND owner, HFONT font, int) : owner_(owner), font_(font) {
   make(WC_BUTTONW, L"Отмена", BS_PUSHBUTTON | WS_TABSTOP, kPickerCancel);
   ::SendMessageW(list_, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_FULLROWSELECT | LVS_EX_LABELTIP);
   const wchar_t* captions[] = {L"Устройство", L"Описание", L"Порт"};
-  const int widths[] = {Scaled(120, dpi), Scaled(360, dpi), Scaled(120, dpi)};
+  const int widths[] = {Scaled(150, dpi), Scaled(330, dpi), Scaled(120, dpi)};
   for (int column = 0; column < 3; ++column) {
     LVCOLUMNW spec{};
     spec.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;

@@ -90,13 +90,19 @@ MainWindow::MainWindow() {
 
 MainWindow::~MainWindow() {
   SetMessageFilter({});
+  // From here on the windows' messages go to the system's handling only.
+  ::SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
+  for (Control page : {Control::TabSheet1, Control::TabSheet2, Control::TabSheet3}) {
+    ::SetWindowLongPtrW(ControlWindow(page), GWLP_USERDATA, 0);
+  }
+  // Once the window has closed the process ends and the system takes its windows with it:
+  // destroying the active window just after a box closed by the program has given it the
+  // activation back hangs under Wine.
+  if (finished_ && monitor_) monitor_->LeaveWindow();
   monitor_.reset();
   logic_.reset();
-  if (window_ != nullptr && ::IsWindow(window_)) {
-    ::SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
-    ::DestroyWindow(window_);
-  }
-  if (font_ != nullptr) ::DeleteObject(font_);
+  if (!finished_) ::DestroyWindow(window_);
+  if (!finished_ && font_ != nullptr) ::DeleteObject(font_);
 }
 
 RECT MainWindow::PlaceOf(Control control, int left, int top) const {
@@ -144,6 +150,7 @@ void MainWindow::CreateControls() {
       ::SetWindowLongPtrW(made, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(PageProc));
       // A child window is made below its siblings; the page goes above the tab control.
       ::SetWindowPos(made, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+      ::SendMessageW(made, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
     } else {
       // A group box passes on no notifications: its controls are its page's children.
       HWND parent = window_;
@@ -162,7 +169,6 @@ void MainWindow::CreateControls() {
                        MAKELPARAM(margin, margin));
       }
     }
-    ::SendMessageW(made, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
     controls_[Index(spec.id)] = made;
     checked_[Index(spec.id)] = spec.checked;
     visible_[Index(spec.id)] = spec.kind != ControlKind::kMemo;
@@ -474,6 +480,9 @@ void MainWindow::EndSession() {
 void MainWindow::SetText(Control control, const std::string& text) {
   const ScopedRestore<bool> quiet(programSetting_, true);
   HWND window = ControlWindow(control);
+  const std::wstring wide = Wide(text);
+  // The same text again (each tick sets the readings) repaints nothing.
+  if (WindowText(window) == wide) return;
   const ControlKind kind = SpecOf(control).kind;
   const bool transparent = kind == ControlKind::kLabel || kind == ControlKind::kCentredLabel;
   // A label paints no background of its own: the page behind it is painted afresh.
@@ -482,7 +491,7 @@ void MainWindow::SetText(Control control, const std::string& text) {
     ::GetWindowRect(window, &before);
     ::MapWindowPoints(nullptr, ::GetParent(window), reinterpret_cast<POINT*>(&before), 2);
   }
-  ::SetWindowTextW(window, Wide(text).c_str());
+  ::SetWindowTextW(window, wide.c_str());
   if (kind == ControlKind::kLabel) FitLabel(control);
   if (transparent) {
     ::InvalidateRect(::GetParent(window), &before, TRUE);
@@ -661,8 +670,8 @@ void MainWindow::Finished() {
   if (finished_) return;
   finished_ = true;
   for (UINT_PTR id : kTimerIds) ::KillTimer(window_, id);
-  if (monitor_) monitor_->Close();
-  ::ShowWindow(window_, SW_HIDE);
+  // The windows go with the process (see the destructor): hiding the active window here, just
+  // after a box has given it the activation back, can hang Wine's activation hand-over.
   ::PostQuitMessage(0);
 }
 

@@ -1,6 +1,9 @@
 #include "win32view/MessageBoxes.h"
 
+#include <algorithm>
 #include <vector>
+
+#include "win32view/WindowIds.h"
 
 namespace trevalo::win32 {
 namespace {
@@ -25,11 +28,14 @@ LRESULT CALLBACK NoteBox(int code, WPARAM wParam, LPARAM lParam) {
 }
 
 BOOL CALLBACK CancelDialog(HWND window, LPARAM) {
-  wchar_t name[16] = {};
-  if (::IsWindowVisible(window) && ::GetClassNameW(window, name, 16) > 0) {
-    if (::lstrcmpW(name, L"#32770") == 0 || ::lstrcmpW(name, L"TrevaloDevicePicker") == 0) {
-      ::PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
-    }
+  wchar_t name[32] = {};
+  if (!::IsWindowVisible(window) || ::GetClassNameW(window, name, 32) == 0) return TRUE;
+  const bool box = std::find(OpenBoxes().begin(), OpenBoxes().end(), window) != OpenBoxes().end();
+  if (box) {
+    // A box has its OK button only.
+    ::PostMessageW(window, WM_COMMAND, IDOK, 0);
+  } else if (::lstrcmpW(name, L"#32770") == 0 || ::lstrcmpW(name, kPickerClass) == 0) {
+    ::PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
   }
   return TRUE;
 }
@@ -42,6 +48,7 @@ std::wstring BoxText(const std::wstring& text, const std::wstring& detail) {
 
 void ShowBox(HWND owner, const std::wstring& caption, const std::wstring& text,
              const std::wstring& detail) {
+  // The hook is set while boxes are open only.
   if (hook == nullptr) {
     hook = ::SetWindowsHookExW(WH_CBT, NoteBox, nullptr, ::GetCurrentThreadId());
   }
@@ -50,6 +57,10 @@ void ShowBox(HWND owner, const std::wstring& caption, const std::wstring& text,
   if (owner == nullptr) style |= MB_TASKMODAL;
   ::MessageBoxW(owner, BoxText(text, detail).c_str(), caption.c_str(), style);
   OpenBoxes().pop_back();
+  if (OpenBoxes().empty() && hook != nullptr) {
+    ::UnhookWindowsHookEx(hook);
+    hook = nullptr;
+  }
 }
 
 void CloseInnermostBox() {

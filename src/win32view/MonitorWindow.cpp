@@ -155,7 +155,7 @@ MonitorWindow::MonitorWindow(HWND form, HFONT font, TraceControl& trace, std::si
 MonitorWindow::~MonitorWindow() {
   DetachLineSink(this);
   trace_.OnChanged({});
-  if (::IsWindow(window_)) {
+  if (window_ != nullptr) {
     ::SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
     ::DestroyWindow(window_);
   }
@@ -363,6 +363,13 @@ void MonitorWindow::Show() {
 
 void MonitorWindow::Close() {
   ::ShowWindow(window_, SW_HIDE);
+}
+
+void MonitorWindow::LeaveWindow() {
+  DetachLineSink(this);
+  attached_ = false;
+  ::SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
+  window_ = nullptr;
 }
 
 void MonitorWindow::OnLineEvent(const LineEvent& event) {

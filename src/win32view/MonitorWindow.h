@@ -29,6 +29,8 @@ class MonitorWindow : private LineSink {
   void Show();
   // Hides it (its close button does so too).
   void Close();
+  // The program ends: the window is left to the system, which takes it with the process.
+  void LeaveWindow();
   HWND Handle() const { return window_; }
   // Moves the events that came in since the last update into the list now.
   void FlushPending();
