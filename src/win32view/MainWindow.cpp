@@ -625,7 +625,9 @@ void MainWindow::ShowWindow() {
   ::SetForegroundWindow(window_);
   // The keyboard starts on the first control of the scale page.
   HWND first = ControlWindow(ScalePageTabOrder().front());
-  if (::IsWindowEnabled(first)) ::SetFocus(first);
+  ::SetFocus(::IsWindowEnabled(first) && ::IsWindowVisible(first)
+                 ? first
+                 : ControlWindow(Control::PageControl1));
 }
 
 WindowPlace MainWindow::Place() const {
