@@ -1,5 +1,6 @@
 # trevalo_add_manifest(<target>): on Windows, gives the executable the program's manifest,
-# which makes UTF-8 its ANSI code page. Nothing elsewhere.
+# which makes UTF-8 its ANSI code page (and asks for Common Controls 6 and DPI awareness, which
+# only a window uses). Nothing elsewhere. trevalo.exe takes it through its own resource file.
 function(trevalo_add_manifest target)
   if(NOT WIN32)
     return()

@@ -25,10 +25,67 @@ std::int32_t LineErrorCount = 0;
 
 namespace {
 
-// A tick reads at most this many bytes looking for a record: enough to skip the rest of the
-// record under way at the purge, a fragment cut by a silence, and then take a whole one. A scale
-// that never pauses thus costs a tick no more than the time these bytes take on the line.
-constexpr std::size_t kMostBytesPerDigitTick = 3 * kDigitRecordSize;
+// A tick of the digit models keeps looking at the line for up to this long, from its start,
+// while bytes come: records are framed by the silences it sees, and a silence is seen only by
+// looking during it. The window answers between ticks, so it never waits longer than this.
+constexpr std::uint64_t kDigitTickUs = 100000;
+// A line that brought nothing for this long is idle: the tick takes one look and returns.
+constexpr std::uint64_t kIdleLineUs = 1000000;
+// One read of what has arrived takes at most this many bytes.
+constexpr std::uint32_t kArrivedChunk = 256;
+
+// What the digit ticks know of the line, kept from tick to tick: a record may come across two.
+struct DigitLine {
+  bool valid = false;
+  std::uint64_t openCount = 0;
+  std::int32_t model = -1;
+  std::uint64_t takenElsewhere = 0;
+  std::uint64_t lastBytesUs = 0;
+  std::optional<DigitRecordFramer> framer;
+};
+DigitLine digitLine;
+
+// The monitor's words for bytes a silence ended without a record.
+const char* DropReason(DigitRecordFramer::Drop drop) {
+  switch (drop) {
+    case DigitRecordFramer::Drop::kShort:
+      return "короче записи";
+    case DigitRecordFramer::Drop::kLong:
+      return "длиннее записи: между записями нет паузы";
+    case DigitRecordFramer::Drop::kLineError:
+      return "ошибка линии";
+    case DigitRecordFramer::Drop::kUnknownStart:
+      return "начало записи не видно";
+    case DigitRecordFramer::Drop::kNone:
+      break;
+  }
+  return "";
+}
+
+void TapDigits(const std::string& bytes, const char* reason) {
+  if (!LineTapActive() || bytes.empty()) return;
+  const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+  if (reason == nullptr) {
+    TapRecord(DeviceSettings.SerialNum, data, bytes.size());
+  } else {
+    TapDropped(DeviceSettings.SerialNum, data, bytes.size(), reason);
+  }
+}
+
+DigitRecordFramer& FramerForThisTick(std::uint64_t nowUs) {
+  DigitLine& d = digitLine;
+  if (!d.valid || d.openCount != LinkOpenCount() || d.model != ModelIndex || !d.framer) {
+    // Nothing is known of the bytes before the port was opened, or read for another model.
+    d = {true, LinkOpenCount(), ModelIndex, InputTakenElsewhere(), 0, std::nullopt};
+    d.framer.emplace(LineSilenceMicros(), DeliveryLatencyUs(LineSilenceMicros() / 3),
+                     std::min(nowUs, LineQuietSinceMicros()));
+  } else if (d.takenElsewhere != InputTakenElsewhere()) {
+    // Another step read or purged bytes: where the next record starts is not known.
+    d.takenElsewhere = InputTakenElsewhere();
+    d.framer->Restart(std::max(LineQuietSinceMicros(), d.lastBytesUs));
+  }
+  return *d.framer;
+}
 
 // The step that follows the watch runs only on data, and data ends the run of error ticks.
 bool TakeWaitingBytes() {
@@ -56,41 +113,55 @@ bool WatchLineErrors(AppUi& ui) {
   return false;
 }
 
+void ResetDigitPolling() {
+  digitLine = {};
+}
+
 void PollDigitRecord(AppUi& ui) {
-  // Taken before the purge: every byte the purge leaves came after this moment.
   const std::uint64_t start = PortClockMicros();
-  PurgeInput();
-  // Never longer than a record trickling in one byte per read time-out.
-  const std::uint64_t budgetUs =
-      std::uint64_t{kDigitRecordSize} * 1000 *
-      (PortTimeoutRecord.ReadTotalTimeoutMultiplier + PortTimeoutRecord.ReadTotalTimeoutConstant);
-  // A purge on a quiet line keeps what is known of the silence before it: an answer that
-  // comes right after the purge still follows a silence.
-  DigitRecordFramer framer(LineSilenceMicros(), LineQuietSinceMicros(), start);
-  bool complete = false;
-  for (std::size_t read = 0; !complete; ++read) {
-    if (read == kMostBytesPerDigitTick) return;
-    // A byte already waiting tells nothing of the gap before it; the framer needs to know.
-    QueryLineStatus();
-    const bool queued = BytesWaiting > 0;
-    const std::uint64_t readStart = PortClockMicros();
-    if (readStart - start > budgetUs) return;
-    std::uint8_t byte = 0;
-    std::uint32_t got = 0;
-    if (!ReadPort(&byte, 1, got)) {
+  DigitRecordFramer& framer = FramerForThisTick(start);
+  DigitLine& line = digitLine;
+  std::optional<DigitRecordBytes> record;
+  std::uint8_t bytes[kArrivedChunk];
+  for (;;) {
+    const std::uint64_t now = PortClockMicros();
+    const std::uint64_t end = start + kDigitTickUs;
+    const bool active = line.lastBytesUs != 0 && now - line.lastBytesUs < kIdleLineUs;
+    // Wait for the moment that proves the silence after the bytes taken, or, on a line that is
+    // busy, for the next bytes until the tick is over.
+    std::uint64_t wait = 0;
+    if (now < end) {
+      if (const auto due = framer.SilenceDueUs()) {
+        wait = *due > now ? std::min(*due, end) - now : 0;
+      } else if (active) {
+        wait = end - now;
+      }
+    }
+    ArrivedInput input;
+    if (!ReadArrived(bytes, kArrivedChunk, wait, input)) {
       ShowWithTimerOff(ui, ReadErrorMessage(), PurgeInput);
       return;
     }
-    // A time-out drops the partial record.
-    if (got == 0) return;
-    complete = framer.Take(byte, queued, readStart, PortClockMicros());
+    if (input.got > 0) line.lastBytesUs = input.endUs;
+    const ArrivedRead read{input.startUs, input.endUs, bytes, input.got, LineErrors != 0};
+    if (framer.Take(read)) {
+      // The earlier record of a tick that frames two is not shown, but was on the line.
+      if (record) TapDigits(std::string(record->begin(), record->end()), nullptr);
+      record = framer.Record();
+    } else if (framer.LastDrop() != DigitRecordFramer::Drop::kNone) {
+      TapDigits(framer.LastDropBytes(), DropReason(framer.LastDrop()));
+    }
+    if (PortClockMicros() >= end) break;
+    if (input.got == 0 && !framer.SilenceDueUs() && !active) break;
   }
+  if (!record) return;
+  std::copy(record->begin(), record->end(), RxBuffer);
   // Noise that happened to come framed like a record is no reading.
-  if (!AllDigits(framer.Record())) {
-    TapEvent(DeviceSettings.SerialNum, kEventNotADigitRecord);
+  if (!AllDigits(*record)) {
+    TapDigits(std::string(record->begin(), record->end()), kDropNotDigits);
     return;
   }
-  std::copy(framer.Record().begin(), framer.Record().end(), RxBuffer);
+  TapDigits(std::string(record->begin(), record->end()), nullptr);
 
   const ModelTraits* model = TraitsAt(ModelIndex);
   const bool wholeWeight = model != nullptr && model->wholeWeight;

@@ -15,7 +15,9 @@ void Timer1Timer(AppUi& ui);
 bool WatchLineErrors(AppUi& ui);
 // The models that send 18-digit records.
 void PollDigitRecord(AppUi& ui);
-// What the line's tap is told of a framed record that is not all digits.
-inline constexpr const char* kEventNotADigitRecord = "запись отброшена: не из цифр";
+// Tests: forget what the digit ticks knew of the line.
+void ResetDigitPolling();
+// Why the line's tap is told that bytes framed as a record were dropped: not all digits.
+inline constexpr const char* kDropNotDigits = "не из цифр";
 
 }  // namespace trevalo

@@ -6,6 +6,7 @@
 
 #include "core/Models.h"
 #include "core/ReadingTime.h"
+#include "serial/Link.h"
 #include "serial/LinkState.h"
 #include "settings/DeviceSettings.h"
 
@@ -31,6 +32,9 @@ struct Seen {
   std::int32_t model = -1;
   std::uint64_t readings = 0;
   std::uint64_t since = 0;
+  // Received bytes as last counted, and when that count last grew.
+  std::uint64_t bytes = 0;
+  std::uint64_t bytesAt = 0;
 };
 Seen seen;
 
@@ -56,16 +60,25 @@ void WatchSilence() {
   // A new open, another model or mode: the watch starts again from now.
   if (!IsPollingModel() || !seen.valid || seen.openCount != LinkOpenCount() ||
       seen.model != ModelIndex) {
-    seen = {true, LinkOpenCount(), ModelIndex, ReadingsTaken, now};
+    seen = {true, LinkOpenCount(), ModelIndex, ReadingsTaken, now, BytesReceivedCount(), 0};
     NoteScaleSilent(false);
     return;
+  }
+  if (BytesReceivedCount() != seen.bytes) {
+    seen.bytes = BytesReceivedCount();
+    seen.bytesAt = now;
   }
   if (ReadingsTaken != seen.readings) {
     seen.readings = ReadingsTaken;
     seen.since = now;
     NoteScaleSilent(false);
   } else if (now - seen.since >= kSilenceLimitMs) {
-    NoteScaleSilent(true);
+    // Bytes within the last stretch of that length: the scale talks, its records cannot be told.
+    // (Records of the other models are told by their own start bytes and checks.)
+    const std::optional<Model> model = ModelAt(ModelIndex);
+    const bool bytesArrive = model && TraitsOf(*model).polling == Polling::Records &&
+                             seen.bytesAt > seen.since && now - seen.bytesAt < kSilenceLimitMs;
+    NoteScaleSilent(true, bytesArrive);
   }
 }
 

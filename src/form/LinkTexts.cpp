@@ -6,6 +6,9 @@
 namespace trevalo {
 namespace {
 
+// Bytes come, but with no pause between records to tell one from the next (or they are noise).
+constexpr const char* kUnframedText = "данные без пауз — записи не разделить";
+
 // The program that holds the port, where the lock file or the system tells.
 std::string BusyText(const PortError& cause) {
   const std::string holder = DeviceHolder(cause.devicePath);
@@ -21,6 +24,8 @@ std::string LinkStateText(LinkCondition condition) {
       return "подключено";
     case LinkCondition::kSilent:
       return "весы не отвечают";
+    case LinkCondition::kUnframed:
+      return kUnframedText;
     case LinkCondition::kLost:
       break;
   }
@@ -58,7 +63,9 @@ std::string LinkCauseText(const PortError& cause) {
 std::string WindowTitleFor(const LinkStatus& status) {
   std::string title = kApplicationTitle;
   if (status.condition == LinkCondition::kConnected || status.serialNum <= 0) return title;
-  const char* state = status.condition == LinkCondition::kSilent ? "весы не отвечают" : "нет связи";
+  const char* state = status.condition == LinkCondition::kSilent ? "весы не отвечают"
+                      : status.condition == LinkCondition::kUnframed ? kUnframedText
+                                                                     : "нет связи";
   return title + " — COM" + std::to_string(status.serialNum) + ": " + state;
 }
 

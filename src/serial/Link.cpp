@@ -1,6 +1,8 @@
 #include "serial/Link.h"
 
+#include <algorithm>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <utility>
 
@@ -30,11 +32,14 @@ SerialPortFactory& Factory() {
 constexpr std::uint32_t kQueueSize = 320;
 
 std::uint64_t QuietSinceUs = 0;
+std::uint64_t TakenElsewhere = 0;
+std::uint64_t BytesReceived = 0;
 
 // Takes the waiting bytes and shows them to the tap; true when there were any.
 bool TakeDiscardedInput() {
   if (!PortHandle->IsOpen()) return false;
   const std::string bytes = PortHandle->TakeWaiting();
+  BytesReceived += bytes.size();
   if (LineTapActive()) {
     TapBytes(LineDirection::kDiscarded, DeviceSettings.SerialNum,
              reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
@@ -209,7 +214,11 @@ bool ReadPort(std::uint8_t* dest, std::uint32_t n, std::uint32_t& got) {
   got = 0;
   if (n > kBufferSize) n = kBufferSize;
   const bool ok = PortHandle && PortHandle->Read(dest, n, got);
-  if (got > 0) QuietSinceUs = PortHandle->ClockMicros();
+  BytesReceived += got;
+  if (got > 0) {
+    QuietSinceUs = PortHandle->ClockMicros();
+    ++TakenElsewhere;
+  }
   if (LineTapActive()) {
     TapBytes(LineDirection::kReceived, DeviceSettings.SerialNum, dest, got);
     if (!ok && PortHandle && PortHandle->IsOpen()) TapLineLost(DeviceSettings.SerialNum);
@@ -224,6 +233,37 @@ void PurgeInput() {
   // The purge also drops whatever came after the bytes were taken; they all came before now.
   PortHandle->Purge(true, false);
   QuietSinceUs = PortHandle->ClockMicros();
+  ++TakenElsewhere;
+}
+
+bool ReadArrived(std::uint8_t* dest, std::uint32_t n, std::uint64_t waitUs, ArrivedInput& input) {
+  input = {};
+  if (n > kBufferSize) n = kBufferSize;
+  const std::uint32_t waitMs = static_cast<std::uint32_t>(
+      std::min<std::uint64_t>((waitUs + 999) / 1000, std::numeric_limits<std::uint32_t>::max()));
+  input.startUs = PortClockMicros();
+  std::uint32_t errors = 0;
+  const bool ok = PortHandle && PortHandle->ReadArrived(dest, n, input.got, waitMs, errors);
+  input.endUs = PortClockMicros();
+  if (input.got == 0) input.startUs += std::uint64_t{waitMs} * 1000;
+  BytesReceived += input.got;
+  if (input.got > 0) QuietSinceUs = input.endUs;
+  LineErrors = ok ? errors : 0;
+  if (LineTapActive()) {
+    TapBytes(LineDirection::kReceived, DeviceSettings.SerialNum, dest, input.got);
+    if (errors != 0) TapEvent(DeviceSettings.SerialNum, LineErrorEventText(errors));
+    if (!ok && PortHandle && PortHandle->IsOpen()) TapLineLost(DeviceSettings.SerialNum);
+  }
+  if (!ok) KeepFailureOfIo(PortStep::kRead);
+  return ok;
+}
+
+std::uint64_t BytesReceivedCount() {
+  return BytesReceived;
+}
+
+std::uint64_t InputTakenElsewhere() {
+  return TakenElsewhere;
 }
 
 bool QueryLineStatus() {
@@ -282,6 +322,8 @@ void ResetLink() {
   LastOpened() = {};
   ResetLinkState();
   QuietSinceUs = 0;
+  TakenElsewhere = 0;
+  BytesReceived = 0;
 }
 
 }  // namespace trevalo

@@ -49,6 +49,24 @@ void WritePort(std::uint32_t n);
 // Reads up to n bytes into dest; false when the read itself fails (a time-out is no failure),
 // its error then kept in LastPortFailure.
 bool ReadPort(std::uint8_t* dest, std::uint32_t n, std::uint32_t& got);
+// One read of what has arrived (ReadArrived below).
+struct ArrivedInput {
+  std::uint32_t got = 0;
+  // Stamped on the port's clock before the read began and after it returned. After a wait that
+  // ended empty, startUs is the end of the wait: the input was looked at no earlier.
+  std::uint64_t startUs = 0;
+  std::uint64_t endUs = 0;
+};
+// Waits up to waitUs for input (none when some is there), then reads what has arrived, up to n,
+// in one call; the line's error state is asked once with it and kept in LineErrors, as
+// QueryLineStatus keeps it (BytesWaiting is left alone). False when the read fails, its error
+// then kept in LastPortFailure.
+bool ReadArrived(std::uint8_t* dest, std::uint32_t n, std::uint64_t waitUs, ArrivedInput& input);
+// Counts every received byte read or discarded since the port was first opened.
+std::uint64_t BytesReceivedCount();
+// Counts the reads and purges that took received bytes other than by ReadArrived: a reader of
+// what has arrived knows by it that bytes went past it.
+std::uint64_t InputTakenElsewhere();
 // Discards the received bytes waiting now. When none wait, the port is left alone, so that a
 // purge on a quiet line does not hide how long the line has been quiet.
 void PurgeInput();

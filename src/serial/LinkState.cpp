@@ -47,10 +47,12 @@ void NoteLinkLost(std::int32_t serialNum, const std::string& device, const PortE
   Change({LinkCondition::kLost, serialNum, device, cause});
 }
 
-void NoteScaleSilent(bool silent) {
+void NoteScaleSilent(bool silent, bool bytesArrive) {
   if (status.condition == LinkCondition::kLost) return;
   LinkStatus next = status;
-  next.condition = silent ? LinkCondition::kSilent : LinkCondition::kConnected;
+  next.condition = !silent       ? LinkCondition::kConnected
+                   : bytesArrive ? LinkCondition::kUnframed
+                                 : LinkCondition::kSilent;
   Change(next);
 }
 

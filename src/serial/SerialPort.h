@@ -63,6 +63,13 @@ class SerialPort {
   // on the total time-out. A time-out is no failure: got says how many arrived.
   virtual bool Read(std::uint8_t* dest, std::uint32_t n, std::uint32_t& got) = 0;
   virtual bool Write(const std::uint8_t* src, std::uint32_t n, std::uint32_t& written) = 0;
+  // Waits up to waitMs for input to be there (no wait when some is), then takes what has
+  // arrived, up to n, without waiting for more, and the line-error mask since the last query,
+  // once. An empty result after a wait means nothing had come when the wait was over: the last
+  // look at the input came no earlier than waitMs after the call began. The default is built on
+  // ClearCommError and Read; a backend that can wait on its device does better.
+  virtual bool ReadArrived(std::uint8_t* dest, std::uint32_t n, std::uint32_t& got,
+                           std::uint32_t waitMs, std::uint32_t& errors);
   // Takes the received bytes waiting now, without waiting for more and without touching the
   // line-error state. A receive purge takes them first: the tap sees what is discarded, and the
   // link learns whether anything had come at all, so every backend must give them.

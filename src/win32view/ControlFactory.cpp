@@ -100,15 +100,17 @@ HFONT MessageFont() {
 }
 
 void FitPickList(HWND list, int height) {
-  // The closed box's height follows its item height: corrected by what it turned out to be.
-  for (int attempt = 0; attempt < 3; ++attempt) {
+  // The closed box's height follows the item height asked for; corrected by what it turned
+  // out to be (Wine adds to the height asked for, so the request is tracked, not read back).
+  LRESULT requested = ::SendMessageW(list, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
+  if (requested == CB_ERR) return;
+  for (int attempt = 0; attempt < 4; ++attempt) {
     RECT shown{};
     ::GetWindowRect(list, &shown);
     const int difference = height - (shown.bottom - shown.top);
-    if (difference == 0) return;
-    const LRESULT item = ::SendMessageW(list, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
-    if (item == CB_ERR || item + difference <= 0) return;
-    ::SendMessageW(list, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), item + difference);
+    if (difference == 0 || requested + difference <= 0) return;
+    requested += difference;
+    ::SendMessageW(list, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), requested);
   }
 }
 

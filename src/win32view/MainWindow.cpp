@@ -273,8 +273,10 @@ bool MainWindow::OnChildMessage(HWND window, UINT message, WPARAM wParam, LPARAM
       const bool field = kind == ControlKind::kEdit || kind == ControlKind::kReadOnly ||
                          kind == ControlKind::kMemo;
       if (field) {
-        // Fields keep the system's colours: white to type into, grey when read-only.
-        const int colour = message == WM_CTLCOLOREDIT ? COLOR_WINDOW : COLOR_BTNFACE;
+        // Fields keep the system's colours: white to type into, grey when read-only; the
+        // memo, which the program writes its report into, white.
+        const int colour =
+            message == WM_CTLCOLOREDIT || kind == ControlKind::kMemo ? COLOR_WINDOW : COLOR_BTNFACE;
         ::SetBkColor(dc, ::GetSysColor(colour));
         result = reinterpret_cast<LRESULT>(::GetSysColorBrush(colour));
         return true;
@@ -625,7 +627,9 @@ void MainWindow::ShowWindow() {
   ::SetForegroundWindow(window_);
   // The keyboard starts on the first control of the scale page.
   HWND first = ControlWindow(ScalePageTabOrder().front());
-  if (::IsWindowEnabled(first)) ::SetFocus(first);
+  ::SetFocus(::IsWindowEnabled(first) && ::IsWindowVisible(first)
+                 ? first
+                 : ControlWindow(Control::PageControl1));
 }
 
 WindowPlace MainWindow::Place() const {

@@ -222,6 +222,10 @@ LRESULT MonitorWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case kMonitorTraceChoose:
           ChooseTraceFile();
           return 0;
+        case IDOK:
+          // Enter in the path field takes the path, as leaving the field does.
+          if (::GetFocus() == Child(kMonitorTracePath)) TakeTypedTraceFile();
+          return 0;
         case IDCANCEL:
           Close();
           return 0;

@@ -14,7 +14,10 @@ inline constexpr wchar_t kMonitorClass[] = L"TrevaloMonitor";
 // The device picker, a top-level window.
 inline constexpr wchar_t kPickerClass[] = L"TrevaloDevicePicker";
 
-// Every control of ControlTable() (tab pages included) is a child window with this ID.
+// Every control of ControlTable() (tab pages included) is a child window with this ID. The
+// controls of a group box are children of the group's page, placed from the group's corner
+// (a group box passes on no notifications); the others sit in their table parent's client
+// area at the table's place scaled to the system's DPI.
 inline constexpr int kControlIdBase = 1000;
 constexpr int ControlId(Control control) {
   return kControlIdBase + static_cast<int>(control);

@@ -186,8 +186,10 @@ TEST_F(LostLink, TheReconnectOpensTheSamePortAgainAndPollingGoesOn) {
   EXPECT_EQ(line->timeouts.ReadTotalTimeoutConstant, 100u);
   EXPECT_TRUE(ui.timerEnabled);
 
-  // Nothing is known of the line before the open: the record follows a silence after it.
-  line->ArriveAt(line->Now() + 10, kDigits);
+  // Nothing is known of the line before the open: the record follows a silence seen after it.
+  line->ArriveAt(line->Now() + 60, kDigits);
+  EXPECT_EQ(Tick(), "");
+  line->Advance(100);
   EXPECT_EQ(Tick(), "");
   EXPECT_EQ(ui.weight, "0,125");
 }
@@ -217,6 +219,31 @@ TEST_F(LostLink, APollingScaleSilentForThreeSecondsIsSaidAndBackWithoutABox) {
   Tick();
   EXPECT_EQ(CurrentLinkStatus().condition, LinkCondition::kConnected);
   EXPECT_TRUE(ui.messages.empty());
+}
+
+TEST_F(LostLink, ADigitScaleWhoseBytesMakeNoRecordIsNotCalledSilent) {
+  // Records back to back: bytes all the time, no reading. The state line says so, not that the
+  // scale is silent; once the line goes quiet too, it is.
+  Open(Model::IcsNt);
+  std::uint64_t at = line->Now() + 50;
+  for (int i = 0; i < 100; ++i, at += 41) line->ArrivePaced(at, kDigits, 2);
+  std::uint64_t unframedAt = 0;
+  while (line->Now() < at && unframedAt == 0) {
+    Tick();
+    line->Advance(
+        std::max<std::uint64_t>(1, 100 - std::min<std::uint64_t>(100, line->Now() % 100)));
+    if (CurrentLinkStatus().condition == LinkCondition::kUnframed) unframedAt = line->Now();
+  }
+  ASSERT_NE(unframedAt, 0u);
+  EXPECT_GE(unframedAt, kSilenceLimitMs);
+  EXPECT_EQ(ReadingsTaken, 0u);
+  line->Advance(at + 100 - std::min(at + 100, line->Now()));
+  while (CurrentLinkStatus().condition == LinkCondition::kUnframed && line->Now() < at + 10000) {
+    Tick();
+    line->Advance(100);
+  }
+  EXPECT_EQ(CurrentLinkStatus().condition, LinkCondition::kSilent);
+  EXPECT_GE(line->Now(), at + kSilenceLimitMs);
 }
 
 TEST_F(LostLink, OnlyPollingModelsFallSilent) {

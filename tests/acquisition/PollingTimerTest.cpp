@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -256,6 +257,12 @@ TEST_F(PollingTimer, CaptureErrorsReachTheGuardWithTheTimerOn) {
 // ---------------------------------------------------------------------------------------------
 // Digit records of models 3 and 5.
 
+// At 4800 baud, 8 data bits, even parity and one stop bit a character takes 2.29 ms on the
+// line; the fake line counts whole ms.
+constexpr std::uint64_t kCharMs = 2;
+// A second record, 2.5 kg at 7.5 costing 18.75: a mix of the two shows in every field.
+const std::string kOtherDigits = "005200057000578100";
+
 class DigitRecord : public PollingTimer {
  protected:
   void SetUp() override {
@@ -265,15 +272,45 @@ class DigitRecord : public PollingTimer {
     ui.price = "p";
     ui.cost = "c";
   }
+
+  // Opens the port and lets the ticks see the line quiet, as a scale between records leaves it.
+  void OpenQuiet(Model model) {
+    Open(model);
+    nextTickMs = line->Now();
+    TickOn();
+    ASSERT_EQ(ReadingsTaken, 0u);
+  }
+
+  // The next tick of the window's 100 ms timer (at once when the last one ran over); returns
+  // what it raised and how long it kept the window waiting.
+  std::string TickOn(std::uint64_t* tookMs = nullptr) {
+    if (line->Now() < nextTickMs) line->Advance(nextTickMs - line->Now());
+    const std::uint64_t start = line->Now();
+    std::string raised = Tick();
+    if (tookMs != nullptr) *tookMs = line->Now() - start;
+    nextTickMs = std::max(nextTickMs + 100, line->Now());
+    return raised;
+  }
+
+  // Ticks until the clock reaches ms; the readings shown, in order, by the weight field.
+  std::vector<std::string> TickUntil(std::uint64_t ms) {
+    std::vector<std::string> shown;
+    while (line->Now() < ms) {
+      const std::uint64_t before = ReadingsTaken;
+      EXPECT_EQ(TickOn(), "");
+      if (ReadingsTaken != before) shown.push_back(ui.weight);
+    }
+    return shown;
+  }
+
+  std::uint64_t nextTickMs = 0;
 };
 
-TEST_F(DigitRecord, Model3ShowsStampsAndLogsARecordThatFollowsThePurge) {
-  Open(Model::IcsNt);
-  line->Arrive("stale answer");
-  line->ArriveAt(line->Now() + 20, kDigits);
+TEST_F(DigitRecord, Model3ShowsStampsAndLogsARecordAfterASilence) {
+  OpenQuiet(Model::IcsNt);
   LineErrorCount = 6;
-  line->FlagErrors(CE_FRAME);
-  EXPECT_EQ(Tick(), "");
+  line->ArriveAt(line->Now() + 20, kDigits);
+  EXPECT_EQ(TickOn(), "");
   EXPECT_EQ(ui.weight, "0,125");
   EXPECT_EQ(ui.price, "12,34");
   EXPECT_EQ(ui.cost, "1,54");
@@ -283,68 +320,68 @@ TEST_F(DigitRecord, Model3ShowsStampsAndLogsARecordThatFollowsThePurge) {
   EXPECT_TRUE(ui.messages.empty());
 }
 
-TEST_F(DigitRecord, AnswerRightAfterThePurgeIsTakenOnlyWhenTheLineWasQuietBefore) {
-  // A scale answering a request starts 1 ms after the tick's purge. On a quiet line the silence
-  // before the answer began before the purge and the answer is the record; bytes the purge threw
-  // away may have been the head of that same record, and then it is not.
-  for (const bool discarded : {false, true}) {
-    SCOPED_TRACE(discarded ? "the purge discarded a byte" : "quiet line");
-    ClosePort();
-    Open(Model::IcsNt);
-    ui.weight = "w";
-    line->Advance(50);
-    if (discarded) line->Arrive("9");
-    line->ArriveAt(line->Now() + 1, kDigits);
-    EXPECT_EQ(Tick(), "");
-    EXPECT_EQ(ui.weight, discarded ? "w" : "0,125");
-  }
-}
-
 TEST_F(DigitRecord, Model5ShowsTheWholeWeightInTheMemo) {
-  Open(Model::IcsAw);
+  OpenQuiet(Model::IcsAw);
   line->ArriveAt(line->Now() + 10,
                  "432100"
                  "999999999999");
-  EXPECT_EQ(Tick(), "");
+  EXPECT_EQ(TickOn(), "");
   EXPECT_EQ(ui.memo, "1234");
   EXPECT_EQ(ui.weight, "w");
   EXPECT_EQ(ui.readingTime, kStamp);
   EXPECT_EQ(LogFile(), std::string(kStamp) + "\t1234\r\n");
 }
 
-TEST_F(DigitRecord, AnswerBeforeTheTickIsDroppedAfterOneTimeOut) {
-  Open(Model::IcsNt);
-  line->Arrive(kDigits);
-  const auto start = line->Now();
-  EXPECT_EQ(Tick(), "");
-  EXPECT_GE(line->Now() - start, 102u);
-  EXPECT_LE(line->Now() - start, 110u);
-  EXPECT_EQ(ui.weight, "w");
-  EXPECT_EQ(ui.readingTime, "earlier");
-  EXPECT_EQ(LogFile(), "<none>");
+TEST_F(DigitRecord, RecordWhoseStartWasNotSeenIsNoReading) {
+  // Right after the open, after a purge by another step, and after a read by another step,
+  // eighteen bytes may be the tail of one record and the head of the next.
+  const std::vector<std::pair<const char*, std::function<void()>>> starts = {
+      {"open", [] {}},
+      {"purge",
+       [this] {
+         TickOn();
+         line->Arrive("9");
+         PurgeInput();
+       }},
+      {"read",
+       [this] {
+         TickOn();
+         line->Arrive("9");
+         std::uint8_t byte = 0;
+         std::uint32_t got = 0;
+         ReadPort(&byte, 1, got);
+       }},
+  };
+  for (const auto& [name, start] : starts) {
+    SCOPED_TRACE(name);
+    ClosePort();
+    Open(Model::IcsNt);
+    nextTickMs = line->Now();
+    start();
+    line->ArriveAt(line->Now() + 1, kDigits);
+    EXPECT_EQ(TickUntil(line->Now() + 1000), std::vector<std::string>{});
+    // The silence after it starts the next one.
+    line->ArriveAt(line->Now() + 10, kOtherDigits);
+    EXPECT_EQ(TickUntil(line->Now() + 200), std::vector<std::string>{"2,500"});
+  }
 }
 
-TEST_F(DigitRecord, TimeOutAfterSeventeenBytesShowsNothing) {
-  Open(Model::IcsNt);
-  line->ArriveAt(line->Now() + 10, kDigits.substr(0, 17));
-  line->ArriveAt(line->Now() + 500, kDigits.substr(17));
-  EXPECT_EQ(Tick(), "");
-  EXPECT_EQ(ui.weight, "w");
-  EXPECT_EQ(ui.readingTime, "earlier");
-  // The next tick starts from scratch.
-  line->ArriveAt(line->Now() + 10, kDigits);
-  EXPECT_EQ(Tick(), "");
-  EXPECT_EQ(ui.weight, "0,125");
+TEST_F(DigitRecord, LineErrorDropsTheRecordItCameWith) {
+  OpenQuiet(Model::IcsNt);
+  line->ArriveAt(line->Now() + 10, kDigits.substr(0, 9));
+  line->ArriveAt(line->Now() + 30, kDigits.substr(9));
+  EXPECT_EQ(TickOn(), "");
+  line->FlagErrors(CE_RXPARITY);
+  EXPECT_EQ(TickUntil(line->Now() + 500), std::vector<std::string>{});
+  // An error a silence before a record leaves it alone.
+  line->FlagErrors(CE_FRAME);
+  EXPECT_EQ(TickOn(), "");
+  line->ArriveAt(line->Now() + 60, kOtherDigits);
+  EXPECT_EQ(TickUntil(line->Now() + 300), std::vector<std::string>{"2,500"});
 }
-
-// At 4800 baud, 8 data bits, even parity and one stop bit a character takes 2.29 ms on the
-// line, so three character times of silence are 6.875 ms; the fake line counts whole ms.
-constexpr std::uint64_t kCharMs = 2;
-// A second record, 2.5 kg at 7.5 costing 18.75: a mix of the two shows in every field.
-const std::string kOtherDigits = "005200057000578100";
 
 // Records sent one after the other, each byte a character time after the one before, with
-// pauseMs of silence between records, starting atMs.
+// pauseMs of silence between records, starting atMs; count records.
 void SendRecords(FakeLine& line, std::uint64_t atMs, std::uint64_t pauseMs, int count) {
   const std::uint64_t period = kDigits.size() * kCharMs + pauseMs;
   for (int i = 0; i < count; ++i) {
@@ -352,46 +389,72 @@ void SendRecords(FakeLine& line, std::uint64_t atMs, std::uint64_t pauseMs, int 
   }
 }
 
-TEST_F(DigitRecord, RecordIsTakenOnlyAfterASilenceWhereverThePurgeFalls) {
-  // The tick's purge lands at the start, inside or at the end of a record, or in a pause: the
-  // reading is always one whole record as the scale sent it, never a tail and a head.
-  for (std::uint64_t pause : {8, 30}) {
-    for (std::uint64_t offset = 0; offset < 36 + pause; offset += 3) {
-      SCOPED_TRACE("pause " + std::to_string(pause) + " ms, purge " + std::to_string(offset) +
-                   " ms into the first record");
-      ClosePort();
-      Open(Model::IcsNt);
-      ui.weight = ui.price = ui.cost = "w";
-      const std::uint64_t start = line->Now();
-      SendRecords(*line, start - std::min(start, offset), pause, 4);
-      EXPECT_EQ(Tick(), "");
-      const bool first = ui.weight == "0,125";
-      EXPECT_EQ(ui.weight, first ? "0,125" : "2,500");
-      EXPECT_EQ(ui.price, first ? "12,34" : "7,50");
-      EXPECT_EQ(ui.cost, first ? "1,54" : "18,75");
-      line->Advance(1000);
-      line->ClearInput();
+TEST_F(DigitRecord, EveryTickAfterTheFirstRecordShowsOneWhateverThePhase) {
+  // Two records alternate with 50 ms pauses (a period of 86 ms against the 100 ms tick),
+  // starting anywhere in a tick. Once the first is read, every tick shows the latest record
+  // whose silence after it has come, never a mix of two.
+  for (std::uint64_t offset = 0; offset < 100; offset += 7) {
+    SCOPED_TRACE("records start " + std::to_string(offset) + " ms into a tick");
+    ClosePort();
+    ReadingsTaken = 0;
+    OpenQuiet(Model::IcsNt);
+    const std::uint64_t start = nextTickMs + offset;
+    SendRecords(*line, start, 50, 30);
+    const std::uint64_t lastEnd = start + 29 * 86 + 36;
+    std::vector<bool> shown;
+    // Up to the tick in which the silence after the last record comes.
+    while (nextTickMs < lastEnd + 32) {
+      const std::uint64_t before = ReadingsTaken;
+      EXPECT_EQ(TickOn(), "");
+      shown.push_back(ReadingsTaken != before);
+      EXPECT_EQ(ui.price, ui.weight == "0,125" ? "12,34" : ui.weight == "w" ? "p" : "7,50");
     }
+    const auto first = std::find(shown.begin(), shown.end(), true);
+    EXPECT_LE(first - shown.begin(), 3);
+    EXPECT_EQ(std::find(first, shown.end(), false), shown.end());
   }
 }
 
-TEST_F(DigitRecord, ScaleWithoutPausesGivesNoReading) {
-  Open(Model::IcsNt);
-  const auto start = line->Now();
-  SendRecords(*line, start + 1, 0, 20);
-  EXPECT_EQ(Tick(), "");
+TEST_F(DigitRecord, ScaleWithoutPausesGivesNoReadingAndTicksStayShort) {
+  OpenQuiet(Model::IcsNt);
+  SendRecords(*line, line->Now() + 1, 0, 60);
+  std::uint64_t longest = 0;
+  while (line->Now() < 3000) {
+    std::uint64_t took = 0;
+    EXPECT_EQ(TickOn(&took), "");
+    longest = std::max(longest, took);
+  }
   EXPECT_EQ(ui.weight, "w");
   EXPECT_EQ(ui.readingTime, "earlier");
   EXPECT_EQ(LogFile(), "<none>");
-  // The tick gives up after three records' worth of bytes instead of reading on.
-  EXPECT_LT(line->Now() - start, 3 * 18 * kCharMs + 10);
+  EXPECT_LE(longest, 110u);
+}
+
+TEST_F(DigitRecord, TricklingLineKeepsTicksShort) {
+  // A byte every 50 to 80 ms: no record, and no tick keeps the window waiting long.
+  OpenQuiet(Model::IcsNt);
+  std::uint64_t at = line->Now();
+  for (int i = 0; i < 60; ++i) line->ArriveAt(at += 50 + (i * 7) % 31, "5");
+  std::uint64_t longest = 0;
+  while (line->Now() < at + 200) {
+    std::uint64_t took = 0;
+    EXPECT_EQ(TickOn(&took), "");
+    longest = std::max(longest, took);
+  }
+  EXPECT_EQ(ReadingsTaken, 0u);
+  EXPECT_LE(longest, 110u);
 }
 
 struct EventRecorder : LineSink {
   void OnLineEvent(const LineEvent& event) override {
     if (event.direction == LineDirection::kEvent) events.push_back(event.text);
+    if (event.direction == LineDirection::kDropped)
+      drops.push_back(event.text + ": " + event.bytes);
+    if (event.direction == LineDirection::kRecord) records.push_back(event.bytes);
   }
   std::vector<std::string> events;
+  std::vector<std::string> drops;
+  std::vector<std::string> records;
 };
 
 TEST_F(DigitRecord, FramedRecordWithANonDigitIsDropped) {
@@ -402,43 +465,55 @@ TEST_F(DigitRecord, FramedRecordWithANonDigitIsDropped) {
                                                     "32100451000",
                                                     18)};
   for (const std::string& record : bad) {
-    Open(Model::IcsNt);
+    OpenQuiet(Model::IcsNt);
     line->ArriveAt(line->Now() + 10, record);
-    EXPECT_EQ(Tick(), "");
+    EXPECT_EQ(TickUntil(line->Now() + 300), std::vector<std::string>{});
     EXPECT_EQ(ui.weight, "w");
-    EXPECT_EQ(ui.readingTime, "earlier");
     EXPECT_EQ(LogFile(), "<none>");
     ClosePort();
   }
   DetachLineSink(&monitor);
   // The traffic monitor is told why each was dropped.
-  EXPECT_EQ(
-      std::count(monitor.events.begin(), monitor.events.end(), std::string(kEventNotADigitRecord)),
-      3);
+  std::vector<std::string> expected;
+  for (const std::string& record : bad)
+    expected.push_back(std::string(kDropNotDigits) + ": " + record);
+  EXPECT_EQ(monitor.drops, expected);
+  EXPECT_TRUE(monitor.records.empty());
 }
 
-TEST_F(DigitRecord, SilenceInsideARecordStartsAfreshFromIt) {
-  Open(Model::IcsNt);
+TEST_F(DigitRecord, MonitorIsToldOfEachRecordAndOfTheBytesDroppedWhole) {
+  EventRecorder monitor;
+  AttachLineSink(&monitor);
+  OpenQuiet(Model::IcsNt);
   const auto now = line->Now();
-  // Noise, then a record cut by a pause: only the eighteen bytes after the last silence count.
   line->ArrivePaced(now + 10, "12345", kCharMs);
-  line->ArrivePaced(now + 40, "4321004", kCharMs);
-  line->ArrivePaced(now + 70, kOtherDigits, kCharMs);
-  EXPECT_EQ(Tick(), "");
-  EXPECT_EQ(ui.weight, "2,500");
-  EXPECT_EQ(ui.cost, "18,75");
+  line->ArrivePaced(now + 200, kDigits + kDigits, kCharMs);
+  line->ArrivePaced(now + 400, kOtherDigits, kCharMs);
+  line->ArrivePaced(now + 500, kDigits, kCharMs);
+  TickUntil(now + 700);
+  DetachLineSink(&monitor);
+  EXPECT_EQ(monitor.drops, (std::vector<std::string>{
+                               "короче записи: 12345",
+                               "длиннее записи: между записями нет паузы: " + kDigits + kDigits}));
+  EXPECT_EQ(monitor.records, (std::vector<std::string>{kOtherDigits, kDigits}));
+}
 
-  // A fragment after the silence followed by a time-out is no reading.
-  ui.weight = "w";
-  line->ArrivePaced(line->Now() + 10, kDigits.substr(0, 12), kCharMs);
-  EXPECT_EQ(Tick(), "");
-  EXPECT_EQ(ui.weight, "w");
+TEST_F(DigitRecord, OnlyEighteenBytesBetweenTwoSilencesAreARecord) {
+  OpenQuiet(Model::IcsNt);
+  const auto now = line->Now();
+  // Noise, a record cut by a pause, its rest, then a whole record.
+  line->ArrivePaced(now + 10, "12345", kCharMs);
+  line->ArrivePaced(now + 100, "4321004", kCharMs);
+  line->ArrivePaced(now + 200, kDigits.substr(7), kCharMs);
+  line->ArrivePaced(now + 300, kOtherDigits, kCharMs);
+  EXPECT_EQ(TickUntil(now + 500), std::vector<std::string>{"2,500"});
+  EXPECT_EQ(ui.cost, "18,75");
 }
 
 TEST_F(DigitRecord, ZeroWeightIsShownButNotLogged) {
-  Open(Model::IcsNt);
+  OpenQuiet(Model::IcsNt);
   line->ArriveAt(line->Now() + 10, "000000432100451000");
-  EXPECT_EQ(Tick(), "");
+  EXPECT_EQ(TickOn(), "");
   EXPECT_EQ(ui.weight, "0,000");
   EXPECT_EQ(ui.price, "12,34");
   EXPECT_EQ(ui.readingTime, kStamp);
@@ -478,11 +553,11 @@ TEST_F(DigitRecord, PortNotOpenLeavesTheTicksIdle) {
 }
 
 TEST_F(DigitRecord, LogFailureIsRaised) {
-  Open(Model::IcsNt);
+  OpenQuiet(Model::IcsNt);
   WriteFileBytes(dir.File("plain"), "x");
   DeviceSettings.DataFileName = dir.File("plain/results.txt");
   line->ArriveAt(line->Now() + 10, kDigits);
-  EXPECT_EQ(Tick(), "Не удается открыть файл " + DeviceSettings.DataFileName);
+  EXPECT_EQ(TickOn(), "Не удается открыть файл " + DeviceSettings.DataFileName);
   EXPECT_EQ(ui.weight, "0,125");
 }
 

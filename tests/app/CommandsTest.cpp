@@ -108,10 +108,17 @@ TEST_F(CommandsTest, TickReadsTheRecordsOfModel3) {
   TForm1& form = Start();
   ASSERT_TRUE(form.Timer1->isActive());
   line_->onWrite = nullptr;
-  // Each tick discards what waits, then reads: the record comes a little after a tick starts,
-  // after a silence of more than three character times.
-  line_->ArriveAt(line_->Now() + 10, kRecord);
-  ASSERT_TRUE(WaitFor([&form] { return !form.Edit4->text().isEmpty(); }));
+  // The record comes after a silence the ticks see. The line's clock moves only by the ticks'
+  // waits, and 20 ms more after each tick, so that the record comes between two of them.
+  line_->ArriveAt(line_->Now() + 100, kRecord);
+  int ticked = line_->arrivedReads;
+  ASSERT_TRUE(WaitFor([&] {
+    if (line_->arrivedReads != ticked) {
+      ticked = line_->arrivedReads;
+      line_->Advance(20);
+    }
+    return !form.Edit4->text().isEmpty();
+  }));
   EXPECT_EQ(form.Edit1->text().toStdString(), "0,125");
   EXPECT_EQ(form.Edit3->text().toStdString(), "1,54");
   EXPECT_EQ(form.Edit4->text().toStdString(), "05.03.09 14:07");

@@ -405,6 +405,43 @@ TEST_F(TrevaloRead, WatchFollowsTheScaleForTheSecondsGiven) {
   for (const std::string& line : lines) EXPECT_EQ(JsonLine(line)["cost"].toDouble(), 1.0);
 }
 
+// Scales behind a UART's receive FIFO or a USB adapter's latency timer hand their records over
+// in bursts, with gaps inside a record longer than the silence between records on the wire:
+// the watch still reads a record most ticks, and only records the scale sent.
+TEST_F(TrevaloRead, WatchReadsDigitRecordsDeliveredInBursts) {
+  struct Case {
+    const char* model;
+    const char* delivery;
+    const char* field;  // the csv field to check
+    const char* expected;
+  };
+  for (const Case c :
+       {Case{"3", "fifo:14", "cost", "1.54"}, Case{"3", "usb:16", "cost", "1.54"},
+        Case{"5", "fifo:14", "weight", "1234"}, Case{"5", "usb:16", "weight", "1234"}}) {
+    SCOPED_TRACE(std::string("model ") + c.model + ", " + c.delivery);
+    const bool model3 = std::string(c.model) == "3";
+    Simulator sim(model3
+                      ? std::vector<std::string>{"--model", "3", "--weight", "0.125", "--price",
+                                                 "12.34", "--delivery", c.delivery, "--jitter", "5",
+                                                 "--pause", "50"}
+                      : std::vector<std::string>{"--model", "5", "--weight", "1234", "--delivery",
+                                                 c.delivery, "--jitter", "5", "--pause", "50"});
+    const ReadRun run = RunTrevaloRead(
+        {"--model", c.model, "--port", sim.Path(), "watch", "--seconds", "3", "--format", "csv"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::vector<std::string> rows = Lines(run.out);
+    ASSERT_FALSE(rows.empty());
+    const std::vector<std::string> header = CsvFields(rows[0]);
+    const auto column = std::find(header.begin(), header.end(), c.field) - header.begin();
+    ASSERT_LT(static_cast<std::size_t>(column), header.size()) << rows[0];
+    // About twenty ticks after the first second; a loaded machine loses some.
+    EXPECT_GE(rows.size() - 1, 8u) << run.out;
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+      EXPECT_EQ(CsvFields(rows[i]).at(static_cast<std::size_t>(column)), c.expected) << rows[i];
+    }
+  }
+}
+
 // The frame of the window's price transfer, as the scale's side of the line receives it.
 TEST_F(TrevaloRead, PriceSendsTheWindowsFrame) {
   for (const char* value : {"12,5", "12.5"}) {
@@ -545,18 +582,19 @@ TEST_F(TrevaloRead, TraceHoldsTheTrafficOfTheRead) {
   const std::string ini = dir.File("Trevalo.ini");
   WriteFileBytes(ini, "[Ports]\r\nCOM7=" + sim.Path() + "\r\n");
   const std::string trace = dir.File("trace.txt");
-  // The scale answers at once, and on a loaded machine its answer may come before the tick's
-  // purge: discarded whole, and asked for again after the time-out.
+  // The scale answers at once; an answer whose start the program could not see is dropped
+  // whole, and asked for again after the time-out.
   const ReadRun run = RunTrevaloRead({"--model", "3", "--port", "COM7", "--settings", ini,
                                       "--trace", trace, "--timeout", "1.5", "--retries", "10"},
                                      30000);
   ASSERT_EQ(run.exitCode, 0) << run.err;
   const std::string text = ReadFileBytes(trace);
-  // Requests and the record that answered them, framed by the quiet line before it. An answer
-  // that beats the tick's purge on a loaded machine is discarded whole and asked for again.
+  // Requests and the record that answered them, framed by the quiet line before it and shown as
+  // a record row of its own; bytes dropped on the way have theirs, with the reason.
   const std::string answer = Hex("521000432100451000");
   int requests = 0;
   std::string received;
+  std::vector<std::string> records;
   std::vector<std::string> events;
   for (const std::string& line : Lines(text)) {
     // Lines start with the local time to the millisecond.
@@ -570,14 +608,18 @@ TEST_F(TrevaloRead, TraceHoldsTheTrafficOfTheRead) {
         ++requests;
         break;
       case '<':
+        received += (received.empty() ? "" : " ") + what;
+        break;
       case '=':  // a record framed from what was received, its meaning after the bar
-        received += (received.empty() ? "" : " ") + what.substr(0, what.find("  |"));
+        records.push_back(what.substr(0, what.find("  |")));
+        received += (received.empty() ? "" : " ") + records.back();
         break;
       case 'x':
         EXPECT_EQ(what, answer);
         break;
       case '~':  // dropped whole, the reason after the bar
         EXPECT_EQ(what.substr(0, what.find("  |")), answer);
+        EXPECT_NE(what.find("  |"), std::string::npos) << "the reason: " << what;
         break;
       case '!':
         events.push_back(what);
@@ -587,6 +629,7 @@ TEST_F(TrevaloRead, TraceHoldsTheTrafficOfTheRead) {
     }
   }
   EXPECT_GE(requests, 1) << text;
+  EXPECT_EQ(records, std::vector<std::string>{answer}) << text;
   // The reading is the last record received, and nothing was received after it.
   ASSERT_GE(received.size(), answer.size()) << text;
   EXPECT_EQ(received.substr(received.size() - answer.size()), answer) << text;

@@ -153,18 +153,18 @@ TEST_F(DigitModels, Model5WholeWeightInTheMemo) {
   EXPECT_TRUE(messages_.empty()) << messages_.front();
 }
 
-// A scale whose line carries one byte per character time, 4800 baud, with 30 ms between
-// records: every reading shown and logged is a record the scale sent, though the ticks' purges
+// A scale whose line carries one byte per character time, 4800 baud, with 50 ms between
+// records (a shorter pause could be a FIFO or a USB adapter holding bytes back, and tells the
+// program nothing): every reading shown and logged is a record the scale sent, though the ticks
 // fall anywhere in the stream.
 TEST_F(DigitModels, Model3PacedScaleGivesOnlyRecordsItSent) {
   StartSimulator(
-      {"--model", "3", "--weight", "0.125", "--price", "12.34", "--paced", "--pause", "30"});
+      {"--model", "3", "--weight", "0.125", "--price", "12.34", "--paced", "--pause", "50"});
   TForm1& form = StartOnModel(3);
   form.chkSaveToFileReq->click();
   std::set<std::string> shown;
-  // A tick held up for more than three character times inside a record cannot tell whether
-  // the bytes that waited meanwhile followed a silence, and drops the record: on a loaded
-  // machine a record may take many ticks to be read, so the bound is generous.
+  // A tick held up on a loaded machine may see no silence it can prove and drop records, so
+  // the bound is generous.
   auto watch = [&](const std::string& until) {
     QElapsedTimer clock;
     clock.start();
@@ -206,6 +206,60 @@ TEST_F(DigitModels, Model3PacedScaleGivesOnlyRecordsItSent) {
   for (const std::string& values : shown) EXPECT_TRUE(possible.count(values)) << values;
   EXPECT_TRUE(messages_.empty()) << messages_.front();
 }
+
+// Scales behind a UART's receive FIFO or a USB adapter's latency timer, with 50 ms between
+// records: the window logs a reading at most ticks, each one a record the scale sent, and
+// follows the scale's change.
+struct BurstCase {
+  int model;
+  const char* delivery;
+};
+
+class DigitBursts : public EndToEnd, public ::testing::WithParamInterface<BurstCase> {};
+
+TEST_P(DigitBursts, RecordsAreLoggedWholeAndInOrder) {
+  const BurstCase c = GetParam();
+  const bool model3 = c.model == 3;
+  std::vector<std::string> options = {"--model",    std::to_string(c.model),
+                                      "--delivery", c.delivery,
+                                      "--jitter",   "5",
+                                      "--pause",    "50",
+                                      "--weight",   model3 ? "0.125" : "1234"};
+  if (model3) options.insert(options.end(), {"--price", "12.34"});
+  StartSimulator(options);
+  TForm1& form = StartOnModel(c.model);
+  form.chkSaveToFileReq->click();
+  const char* file = model3 ? "ICS_NT.txt" : "ICS_AW.txt";
+  const std::string stamp = ShownTime() + "\t";
+  const std::string a = stamp + (model3 ? "0,125\t12,34\t1,54" : "1234") + "\r\n";
+  const std::string b = stamp + (model3 ? "2,500\t12,34\t30,85" : "2500") + "\r\n";
+  auto logged = [&] { return Records(ResultsFile(file), {a, b}); };
+  // About ten readings a second; the bounds leave room for a loaded machine.
+  ASSERT_TRUE(WaitFor([&] { return logged().size() >= 10; }, 30000)) << ResultsFile(file);
+  sim_->Do(model3 ? "weight 2.5" : "weight 2500");
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        const auto records = logged();
+        return std::count(records.begin(), records.end(), b) >= 10;
+      },
+      30000))
+      << ResultsFile(file);
+  const std::vector<std::string> records = logged();
+  const auto firstB = std::find(records.begin(), records.end(), b);
+  EXPECT_EQ(std::count(records.begin(), firstB, a), firstB - records.begin());
+  EXPECT_EQ(std::count(firstB, records.end(), b), records.end() - firstB);
+  EXPECT_TRUE(messages_.empty()) << messages_.front();
+}
+
+INSTANTIATE_TEST_SUITE_P(FifoAndUsb, DigitBursts,
+                         ::testing::Values(BurstCase{3, "fifo:14"}, BurstCase{3, "usb:16"},
+                                           BurstCase{5, "fifo:14"}, BurstCase{5, "usb:16"}),
+                         [](const auto& param) {
+                           std::string name = "Model" + std::to_string(param.param.model) + "_" +
+                                              param.param.delivery;
+                           std::replace(name.begin(), name.end(), ':', '_');
+                           return name;
+                         });
 
 }  // namespace
 }  // namespace trevalo::test

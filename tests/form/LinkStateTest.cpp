@@ -17,6 +17,7 @@ const PortError kNoPermission{PortErrorKind::kNoPermission, "Permission denied",
 TEST(LinkTexts, TheTextsOfEachStateAndCause) {
   EXPECT_EQ(LinkStateText(LinkCondition::kConnected), "подключено");
   EXPECT_EQ(LinkStateText(LinkCondition::kSilent), "весы не отвечают");
+  EXPECT_EQ(LinkStateText(LinkCondition::kUnframed), "данные без пауз — записи не разделить");
   EXPECT_EQ(LinkStateText(LinkCondition::kLost), "нет связи — повторное подключение…");
   const std::pair<PortErrorKind, const char*> causes[] = {
       {PortErrorKind::kNone, ""},

@@ -26,9 +26,15 @@ class LostLinkFormTest : public FormTest {
     };
   }
   // A tick that gets a record: the record is sent after the tick's purge, within its wait.
+  // A record after a pause, and the ticks of the next 200 ms: a tick on a quiet line takes one
+  // look and returns, the next one reads the record.
   void TickWithRecord() {
-    line_->ArriveAt(line_->Now() + 50, kRecord);
-    form_->TimerTick(FormTimer::kPolling);
+    const std::uint64_t start = line_->Now();
+    line_->ArriveAt(start + 50, kRecord);
+    for (std::uint64_t tick = start; tick <= start + 200; tick += 100) {
+      if (line_->Now() < tick) line_->Advance(tick - line_->Now());
+      form_->TimerTick(FormTimer::kPolling);
+    }
   }
   const FakeControl& At(Control control) const { return view_.At(control); }
 };

@@ -27,6 +27,7 @@ void ResetProgramState() {
   NoAnswerCount = 0;
   FileErrorCount = 0;
   ResetSilenceWatch();
+  ResetDigitPolling();
   ForgetStatusRecords();
   ReadingsTaken = 0;
 }

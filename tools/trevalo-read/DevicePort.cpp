@@ -32,4 +32,13 @@ bool DevicePort::Read(std::uint8_t* dest, std::uint32_t n, std::uint32_t& got) {
   return true;
 }
 
+bool DevicePort::ReadArrived(std::uint8_t* dest, std::uint32_t n, std::uint32_t& got,
+                             std::uint32_t waitMs, std::uint32_t& errors) {
+  if (!port_->ReadArrived(dest, n, got, waitMs, errors)) return Fail(port_->LastError());
+  errors |= pendingErrors_;
+  pendingErrors_ = 0;
+  received_.append(reinterpret_cast<const char*>(dest), got);
+  return true;
+}
+
 }  // namespace trevalo::cli

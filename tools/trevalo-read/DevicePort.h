@@ -37,6 +37,8 @@ class DevicePort : public SerialPort {
   // How many bytes wait to be read; nothing when the port cannot tell.
   std::optional<std::uint32_t> Waiting();
   bool Read(std::uint8_t* dest, std::uint32_t n, std::uint32_t& got) override;
+  bool ReadArrived(std::uint8_t* dest, std::uint32_t n, std::uint32_t& got, std::uint32_t waitMs,
+                   std::uint32_t& errors) override;
   bool Write(const std::uint8_t* src, std::uint32_t n, std::uint32_t& written) override {
     return Forward(port_->Write(src, n, written));
   }

@@ -285,12 +285,11 @@ Session::Ending Session::Step(const std::function<void(AppUi&)>& step) {
   }
 
   if (ui_.stamped) {
-    // A polled digit record is the last 18 bytes the tick read; those before it came ahead of
-    // the silence that framed it.
+    // A polled digit record is what the tick framed; the reads around it took bytes on either
+    // side of the silences that framed it.
     const ModelTraits* traits = TraitsAt(ModelIndex);
-    if (traits != nullptr && traits->polling == Polling::Records &&
-        received_.size() > kDigitRecordSize) {
-      received_.erase(0, received_.size() - kDigitRecordSize);
+    if (traits != nullptr && traits->polling == Polling::Records) {
+      received_.assign(reinterpret_cast<const char*>(RxBuffer), kDigitRecordSize);
     }
     // A status record is the one the step framed from what it read, whole, in whatever pieces
     // the line handed it over.
@@ -341,9 +340,13 @@ int Session::ReadOrWatch() {
   lastReading_ = start;
   Clock::time_point nextRequest = start;
   // A record is framed by the silence before it, and nothing is known of the line before the
-  // open: the first request waits until the line has been quiet that long.
+  // open: a tick first sees the line quiet for as long as a silence takes to prove, then the
+  // first request goes out.
+  Clock::time_point nextTick = ui_.TimerEnabledAt() + kTickPeriod;
   if (requests == Requests::kThenTicks) {
-    nextRequest += std::chrono::microseconds(LineSilenceMicros());
+    nextRequest +=
+        std::chrono::microseconds(LineSilenceMicros() + DeliveryLatencyUs(LineSilenceMicros() / 3));
+    nextTick = start;
   }
   // read: one request, and --retries more each when the one before had no answer within
   // --timeout; watch: a request every --interval.
@@ -351,7 +354,6 @@ int Session::ReadOrWatch() {
   std::uint32_t requestsLeft = watch ? 0 : 1 + (o_.timeoutMs != 0 ? o_.retries : 0);
   std::uint32_t requestsSent = 0;
   std::optional<Clock::time_point> answerDue;
-  Clock::time_point nextTick = ui_.TimerEnabledAt() + kTickPeriod;
 
   for (;;) {
     if (Interrupted()) {

@@ -22,7 +22,16 @@ void FakeLine::Advance(std::uint64_t ms) {
   Deliver();
 }
 
+void FakeLine::FlagErrorsAt(std::uint64_t ms, std::uint32_t mask) {
+  scheduledErrors_.emplace(ms, mask);
+  Deliver();
+}
+
 void FakeLine::Deliver() {
+  while (!scheduledErrors_.empty() && scheduledErrors_.begin()->first <= now_) {
+    pendingErrors_ |= scheduledErrors_.begin()->second;
+    scheduledErrors_.erase(scheduledErrors_.begin());
+  }
   while (!scheduled_.empty() && scheduled_.begin()->first <= now_) {
     const std::string& bytes = scheduled_.begin()->second;
     input_.insert(input_.end(), bytes.begin(), bytes.end());
@@ -67,6 +76,24 @@ bool FakeLine::ReadSome(std::uint8_t* dest, std::uint32_t n, std::uint32_t& got)
     }
     return true;
   }
+}
+
+void FakeLine::TakeArrived(std::uint8_t* dest, std::uint32_t n, std::uint32_t& got,
+                           std::uint32_t waitMs) {
+  got = 0;
+  ++arrivedReads;
+  // Only bytes end the wait: an arrival of nothing does not.
+  const std::uint64_t end = now_ + waitMs;
+  while (input_.empty() && now_ < end) {
+    now_ = scheduled_.empty() ? end : std::min(end, std::max(now_, scheduled_.begin()->first));
+    Deliver();
+  }
+  if (lateness) Advance(lateness());
+  while (got < n && !input_.empty()) {
+    dest[got++] = input_.front();
+    input_.pop_front();
+  }
+  if (lateness) Advance(lateness());
 }
 
 bool FakeSerialPort::FailScripted() {
@@ -165,6 +192,18 @@ bool FakeSerialPort::Write(const std::uint8_t* src, std::uint32_t n, std::uint32
   line_->written += bytes;
   written = n;
   if (line_->onWrite) line_->onWrite(*line_, bytes);
+  return true;
+}
+
+bool FakeSerialPort::ReadArrived(std::uint8_t* dest, std::uint32_t n, std::uint32_t& got,
+                                 std::uint32_t waitMs, std::uint32_t& errors) {
+  got = 0;
+  errors = 0;
+  if (!open_) return FailNotOpen();
+  if (line_->failRead) return FailScripted();
+  if (line_->hungUp && line_->Available() == 0) return FailHungUp(PortCall::kIo);
+  line_->TakeArrived(dest, n, got, line_->hungUp ? 0 : waitMs);
+  errors = line_->TakeErrors();
   return true;
 }
 

@@ -25,6 +25,8 @@ class FakeLine {
   void Advance(std::uint64_t ms);  // moves the virtual clock forward
   std::uint64_t Now() const { return now_; }
   void FlagErrors(std::uint32_t mask) { pendingErrors_ |= mask; }
+  // The line flags the errors when the clock reaches ms, as with bytes that come then.
+  void FlagErrorsAt(std::uint64_t ms, std::uint32_t mask);
   // The device goes away, as a pulled USB adapter: bytes already received can still be read,
   // then reads, writes and line queries fail as hung up, and opens as not found, until the
   // test sets hungUp back to false.
@@ -47,6 +49,7 @@ class FakeLine {
   LineConfig config;
   PortTimeouts timeouts;
   int receivePurges = 0;
+  int arrivedReads = 0;  // reads of what has arrived
   int opens = 0;
   bool open = false;
   std::string Pending() const { return std::string(input_.begin(), input_.end()); }
@@ -56,6 +59,12 @@ class FakeLine {
   std::uint32_t TakeErrors();
   std::size_t Available() const { return input_.size(); }
   bool ReadSome(std::uint8_t* dest, std::uint32_t n, std::uint32_t& got);
+  // What has arrived, after waiting up to waitMs for the first byte; the clock moves to the
+  // arrival or to the end of the wait.
+  void TakeArrived(std::uint8_t* dest, std::uint32_t n, std::uint32_t& got, std::uint32_t waitMs);
+  // A loaded machine: milliseconds by which a read of what has arrived takes its bytes after
+  // it began, and returns after it took them (called in that order for each such read).
+  std::function<std::uint64_t()> lateness;
   void ClearInput() { input_.clear(); }
 
  private:
@@ -63,6 +72,7 @@ class FakeLine {
   std::uint64_t now_ = 0;
   std::deque<std::uint8_t> input_;
   std::multimap<std::uint64_t, std::string> scheduled_;
+  std::multimap<std::uint64_t, std::uint32_t> scheduledErrors_;
   std::uint32_t pendingErrors_ = 0;
 };
 
@@ -80,6 +90,8 @@ class FakeSerialPort : public SerialPort {
   bool Read(std::uint8_t* dest, std::uint32_t n, std::uint32_t& got) override;
   bool Write(const std::uint8_t* src, std::uint32_t n, std::uint32_t& written) override;
   std::string TakeWaiting() override;
+  bool ReadArrived(std::uint8_t* dest, std::uint32_t n, std::uint32_t& got, std::uint32_t waitMs,
+                   std::uint32_t& errors) override;
   std::uint64_t ClockMicros() const override { return line_->Now() * 1000; }
 
  private:

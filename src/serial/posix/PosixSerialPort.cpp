@@ -165,6 +165,7 @@ void PosixSerialPort::Close() {
   marks_.DropPartial();
   marks_.TakeMarks();
   counters_.reset();
+  noCounters_ = false;
   marked_ = false;
   parityEnabled_ = false;
 }
@@ -178,8 +179,13 @@ void PosixSerialPort::RefreshAttributes() {
 
 std::optional<LineCounters> PosixSerialPort::ReadCounters() const {
 #if defined(__linux__) && defined(TIOCGICOUNT)
+  // A device without the counters (a pseudo-terminal) never gets them: asked once per open.
+  if (noCounters_) return std::nullopt;
   serial_icounter_struct icount{};
-  if (::ioctl(fd_, TIOCGICOUNT, &icount) != 0) return std::nullopt;
+  if (::ioctl(fd_, TIOCGICOUNT, &icount) != 0) {
+    noCounters_ = errno == ENOTTY || errno == EINVAL;
+    return std::nullopt;
+  }
   LineCounters counters;
   counters.frame = static_cast<std::uint64_t>(icount.frame);
   counters.parity = static_cast<std::uint64_t>(icount.parity);
@@ -334,6 +340,55 @@ bool PosixSerialPort::Read(std::uint8_t* dest, std::uint32_t n, std::uint32_t& g
       return FailPollEvents(p.revents);
     }
   }
+}
+
+bool PosixSerialPort::ReadArrived(std::uint8_t* dest, std::uint32_t n, std::uint32_t& got,
+                                  std::uint32_t waitMs, std::uint32_t& errors) {
+  got = 0;
+  errors = 0;
+  if (fd_ < 0) return FailNotOpen();
+  if (queue_.empty() && waitMs > 0) {
+    // poll() waits at least its time-out; a signal's early return waits the rest.
+    const auto end = After(Clock::now(), waitMs);
+    for (;;) {
+      const Nanos left = end - Clock::now();
+      pollfd p{fd_, POLLIN, 0};
+      const int rc = ::poll(&p, 1, left <= Nanos::zero() ? 0 : PollMillis(left));
+      if (rc < 0) {
+        if (errno == EINTR) continue;
+        return FailErrno(errno, PortCall::kIo);
+      }
+      if (rc > 0 && !(p.revents & POLLIN) && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) {
+        return FailPollEvents(p.revents);
+      }
+      if (rc > 0) {
+        if (TakeIn() == Intake::kFailed) return Fail(intakeError_);
+        // Only line-error marks, or nothing after all: the wait goes on.
+        if (!queue_.empty()) break;
+      }
+      // poll() found nothing after waiting at least to the end: that look is the answer.
+      if (rc == 0) break;
+    }
+  } else {
+    // One read takes what the device holds; a full one may have left more behind.
+    for (std::size_t before = queue_.size(); queue_.size() < kQueueLimit;) {
+      const Intake intake = TakeIn();
+      if (intake == Intake::kFailed) {
+        if (queue_.empty()) return Fail(intakeError_);
+        break;
+      }
+      if (intake == Intake::kNone || queue_.size() - before < kChunk) break;
+      before = queue_.size();
+    }
+  }
+  while (got < n && !queue_.empty()) {
+    dest[got++] = queue_.front();
+    queue_.pop_front();
+  }
+  const auto now = ReadCounters();
+  errors = LineErrorFlags(marks_.TakeMarks(), parityEnabled_, counters_, now);
+  counters_ = now;
+  return true;
 }
 
 bool PosixSerialPort::Write(const std::uint8_t* src, std::uint32_t n, std::uint32_t& written) {

@@ -33,6 +33,8 @@ class PosixSerialPort : public SerialPort {
   bool Read(std::uint8_t* dest, std::uint32_t n, std::uint32_t& got) override;
   bool Write(const std::uint8_t* src, std::uint32_t n, std::uint32_t& written) override;
   std::string TakeWaiting() override;
+  bool ReadArrived(std::uint8_t* dest, std::uint32_t n, std::uint32_t& got, std::uint32_t waitMs,
+                   std::uint32_t& errors) override;
 
  private:
   enum class Intake { kBytes, kNone, kFailed };
@@ -61,6 +63,7 @@ class PosixSerialPort : public SerialPort {
   // Received bytes already taken from the device and decoded, not yet read.
   std::deque<std::uint8_t> queue_;
   std::optional<LineCounters> counters_;
+  mutable bool noCounters_ = false;
   PortError intakeError_;
 };
 
