@@ -73,12 +73,15 @@ void WatchSilence() {
     seen.since = now;
     NoteScaleSilent(false);
   } else if (now - seen.since >= kSilenceLimitMs) {
-    // Bytes within the last stretch of that length: the scale talks, its records cannot be told.
-    // (Records of the other models are told by their own start bytes and checks.)
+    // Bytes within the last stretch of that length: the scale talks, but its records cannot be
+    // told apart (digit records, framed by pauses) or none of them is whole and right (status
+    // records, framed by their start and end bytes).
     const std::optional<Model> model = ModelAt(ModelIndex);
-    const bool bytesArrive = model && TraitsOf(*model).polling == Polling::Records &&
-                             seen.bytesAt > seen.since && now - seen.bytesAt < kSilenceLimitMs;
-    NoteScaleSilent(true, bytesArrive);
+    const bool bytesArrive = seen.bytesAt > seen.since && now - seen.bytesAt < kSilenceLimitMs;
+    const bool digits = model && TraitsOf(*model).polling == Polling::Records;
+    NoteScaleSilent(true, !bytesArrive ? LinkCondition::kSilent
+                          : digits     ? LinkCondition::kUnframed
+                                       : LinkCondition::kNoRecords);
   }
 }
 

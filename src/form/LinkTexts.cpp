@@ -8,6 +8,8 @@ namespace {
 
 // Bytes come, but with no pause between records to tell one from the next (or they are noise).
 constexpr const char* kUnframedText = "данные без пауз — записи не разделить";
+// Bytes come, but no whole record with its start and end bytes (and check) is among them.
+constexpr const char* kNoRecordsText = "данные приходят, но записей весов в них нет";
 
 // The program that holds the port, where the lock file or the system tells.
 std::string BusyText(const PortError& cause) {
@@ -26,6 +28,8 @@ std::string LinkStateText(LinkCondition condition) {
       return "весы не отвечают";
     case LinkCondition::kUnframed:
       return kUnframedText;
+    case LinkCondition::kNoRecords:
+      return kNoRecordsText;
     case LinkCondition::kLost:
       break;
   }
@@ -63,9 +67,9 @@ std::string LinkCauseText(const PortError& cause) {
 std::string WindowTitleFor(const LinkStatus& status) {
   std::string title = kApplicationTitle;
   if (status.condition == LinkCondition::kConnected || status.serialNum <= 0) return title;
-  const char* state = status.condition == LinkCondition::kSilent ? "весы не отвечают"
-                      : status.condition == LinkCondition::kUnframed ? kUnframedText
-                                                                     : "нет связи";
+  const std::string state = status.condition == LinkCondition::kLost
+                                ? std::string("нет связи")
+                                : LinkStateText(status.condition);
   return title + " — COM" + std::to_string(status.serialNum) + ": " + state;
 }
 

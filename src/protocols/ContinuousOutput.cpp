@@ -12,6 +12,7 @@
 #include "results/ResultsLog.h"
 #include "serial/LineTap.h"
 #include "serial/Link.h"
+#include "serial/LinkState.h"
 #include "settings/DeviceSettings.h"
 
 namespace trevalo {
@@ -94,13 +95,14 @@ std::string FormatContinuousRecord(const std::uint8_t* record, Model model) {
 namespace {
 
 // The records gathered across ticks, and what they were gathered under: a framer is good only
-// while it alone has read the line since its last read.
+// while it alone has read the line since its last read, on the same open of the port.
 struct Gathering {
   std::optional<StatusRecordFramer> framer;
   Model model = Model::Wildcat;
   bool checked = false;
   std::uint8_t dataBits = 8;
-  const SerialPort* port = nullptr;
+  std::uint64_t openCount = 0;
+  std::uint64_t takenAfterRead = 0;  // InputTakenElsewhere() just after the framer's read
   std::uint64_t quietAfterRead = 0;  // LineQuietSinceMicros() just after the framer's read
   std::string shown;                 // the record shown last
 };
@@ -131,14 +133,14 @@ StatusRecordFramer& FramerFor(Model model, std::size_t length, bool checked) {
   Gathering& g = Gathered();
   const bool same = g.framer && g.model == model && g.framer->Length() == length &&
                     g.checked == checked && g.dataBits == PortLineConfig.byteSize &&
-                    g.port == PortHandle.get() && g.quietAfterRead == LineQuietSinceMicros();
+                    g.openCount == LinkOpenCount() && g.takenAfterRead == InputTakenElsewhere();
   if (!same) {
     DropHeld(g);
     g.framer.emplace(length, checked, PortLineConfig.byteSize);
     g.model = model;
     g.checked = checked;
     g.dataBits = PortLineConfig.byteSize;
-    g.port = PortHandle.get();
+    g.openCount = LinkOpenCount();
   }
   return *g.framer;
 }
@@ -163,7 +165,7 @@ void ForgetStatusRecords() {
 
 void NoteQuietLine(std::uint64_t quietMicros) {
   Gathering& g = Gathered();
-  if (!g.framer || g.framer->Held().empty() || g.port != PortHandle.get()) return;
+  if (!g.framer || g.framer->Held().empty() || g.openCount != LinkOpenCount()) return;
   if (PortClockMicros() - g.quietAfterRead > quietMicros) DropHeld(g);
 }
 
@@ -184,6 +186,9 @@ void PollContinuousOutput(Model model, AppUi& ui) {
     ShowWithTimerOff(ui, ReadErrorMessage(), PurgeInput);
     return;
   }
+  // The framer's own read is counted among the reads that take bytes; only later ones are
+  // someone else's.
+  Gathered().takenAfterRead = InputTakenElsewhere();
   Gathered().quietAfterRead = LineQuietSinceMicros();
   const std::vector<StatusRecordFramer::Piece> pieces = framer.Take(RxBuffer, got);
 

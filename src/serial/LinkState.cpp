@@ -47,12 +47,10 @@ void NoteLinkLost(std::int32_t serialNum, const std::string& device, const PortE
   Change({LinkCondition::kLost, serialNum, device, cause});
 }
 
-void NoteScaleSilent(bool silent, bool bytesArrive) {
+void NoteScaleSilent(bool silent, LinkCondition how) {
   if (status.condition == LinkCondition::kLost) return;
   LinkStatus next = status;
-  next.condition = !silent       ? LinkCondition::kConnected
-                   : bytesArrive ? LinkCondition::kUnframed
-                                 : LinkCondition::kSilent;
+  next.condition = silent ? how : LinkCondition::kConnected;
   Change(next);
 }
 

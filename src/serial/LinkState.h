@@ -12,9 +12,10 @@ namespace trevalo {
 
 enum class LinkCondition {
   kConnected,
-  kSilent,    // open, but a polling scale has sent no valid reading for a while
-  kUnframed,  // open, bytes keep coming, but no valid reading can be taken from them
-  kLost,      // not open: the device went away, or the last open failed
+  kSilent,     // open, but a polling scale has sent no valid reading for a while
+  kUnframed,   // open, bytes keep coming, but no pause tells one digit record from the next
+  kNoRecords,  // open, bytes keep coming, but none of them make a valid status record
+  kLost,       // not open: the device went away, or the last open failed
 };
 
 struct LinkStatus {
@@ -39,9 +40,9 @@ std::function<void()> SetLinkStatusObserver(std::function<void()> observer);
 // The link reports here.
 void NoteLinkOpened(std::int32_t serialNum, const std::string& device);
 void NoteLinkLost(std::int32_t serialNum, const std::string& device, const PortError& cause);
-// Only while the link is open. bytesArrive: the scale is not silent, its bytes just make no
-// reading.
-void NoteScaleSilent(bool silent, bool bytesArrive = false);
+// Only while the link is open. silent: no reading for a while, and `how` says why: kSilent (no
+// bytes either), kUnframed or kNoRecords (bytes that make no reading).
+void NoteScaleSilent(bool silent, LinkCondition how = LinkCondition::kSilent);
 
 // The device a port number leads to: on Linux the Ports mapping of the settings file (read
 // now) or /dev/ttyS<n-1>; on Windows "//./COM<n>" itself.

@@ -246,12 +246,46 @@ TEST_F(LostLink, ADigitScaleWhoseBytesMakeNoRecordIsNotCalledSilent) {
   EXPECT_GE(line->Now(), at + kSilenceLimitMs);
 }
 
+TEST_F(LostLink, AContinuousScaleWhoseBytesMakeNoRecordIsNotCalledSilent) {
+  // Bytes all the time, no reading: the state line says the bytes make no record; once the line
+  // goes quiet too, that the scale is silent.
+  struct Source {
+    Model model;
+    bool checked;
+    std::string bytes;  // what comes every tick
+  };
+  const Source sources[] = {
+      {Model::Wildcat, true, kRecord + "X"},           // each record fails its check character
+      {Model::Kingbird, false, std::string(30, 'A')},  // noise with no start byte
+  };
+  for (const Source& source : sources) {
+    SCOPED_TRACE(IndexOf(source.model));
+    Open(source.model, kModeContinuous);
+    DeviceSettings.SettingsChkSum = source.checked;
+    for (int i = 0; i < 40; ++i) {
+      line->Arrive(source.bytes);
+      Tick();
+      line->Advance(100);
+    }
+    EXPECT_EQ(CurrentLinkStatus().condition, LinkCondition::kNoRecords);
+    EXPECT_EQ(ReadingsTaken, 0u);
+    // The last bytes were taken by the tick just before.
+    const std::uint64_t lastBytesAt = line->Now() - 100;
+    while (CurrentLinkStatus().condition == LinkCondition::kNoRecords &&
+           line->Now() < lastBytesAt + 10000) {
+      Tick();
+      line->Advance(100);
+    }
+    EXPECT_EQ(CurrentLinkStatus().condition, LinkCondition::kSilent);
+    EXPECT_GE(line->Now(), lastBytesAt + kSilenceLimitMs);
+    ClosePort();
+  }
+}
+
 TEST_F(LostLink, OnlyPollingModelsFallSilent) {
-  // Model 1 in continuous mode: records that fail their check character are no readings.
+  // Model 1 in continuous mode with no bytes at all.
   Open(Model::Wildcat, kModeContinuous);
-  DeviceSettings.SettingsChkSum = true;
   for (int i = 0; i < 40; ++i) {
-    line->Arrive(kRecord + "X");
     Tick();
     line->Advance(100);
   }

@@ -18,6 +18,8 @@ TEST(LinkTexts, TheTextsOfEachStateAndCause) {
   EXPECT_EQ(LinkStateText(LinkCondition::kConnected), "подключено");
   EXPECT_EQ(LinkStateText(LinkCondition::kSilent), "весы не отвечают");
   EXPECT_EQ(LinkStateText(LinkCondition::kUnframed), "данные без пауз — записи не разделить");
+  EXPECT_EQ(LinkStateText(LinkCondition::kNoRecords),
+            "данные приходят, но записей весов в них нет");
   EXPECT_EQ(LinkStateText(LinkCondition::kLost), "нет связи — повторное подключение…");
   const std::pair<PortErrorKind, const char*> causes[] = {
       {PortErrorKind::kNone, ""},
@@ -44,6 +46,8 @@ TEST(LinkTexts, TheTextsOfEachStateAndCause) {
             "Trevalo1401 — COM3: нет связи");
   EXPECT_EQ(WindowTitleFor({LinkCondition::kSilent, 12, "/dev/ttyUSB0", {}}),
             "Trevalo1401 — COM12: весы не отвечают");
+  EXPECT_EQ(WindowTitleFor({LinkCondition::kNoRecords, 1, "/dev/ttyUSB0", {}}),
+            "Trevalo1401 — COM1: данные приходят, но записей весов в них нет");
 #ifndef _WIN32
   EXPECT_EQ(PortErrorDetail(kNoPermission),
             "/dev/ttyUSB0: Permission denied — добавьте пользователя в группу dialout и войдите "

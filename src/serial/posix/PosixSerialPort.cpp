@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -21,6 +22,7 @@
 
 #include "serial/ReadDeadline.h"
 #include "serial/posix/DeviceMapping.h"
+#include "serial/posix/LowLatency.h"
 #include "serial/posix/SystemConsole.h"
 #include "serial/posix/TermiosMapping.h"
 
@@ -47,24 +49,6 @@ int PollMillis(Nanos remaining) {
   const std::int64_t ns = std::max<std::int64_t>(remaining.count(), 0);
   const std::int64_t ms = (ns + 999'999) / 1'000'000;
   return static_cast<int>(std::clamp<std::int64_t>(ms, 1, INT_MAX));
-}
-
-// USB adapters hold received bytes for their latency timer (16 ms on FTDI chips) and pass them
-// on in bursts, which puts silences inside a record that the digit records are framed by; the
-// low-latency mode passes each byte on as it comes. Drivers without it (a pseudo-terminal) say
-// so, and the port works as before. True when the mode was switched here.
-bool SwitchLowLatency(int fd, bool on) {
-#if defined(__linux__) && defined(TIOCGSERIAL) && defined(ASYNC_LOW_LATENCY)
-  serial_struct info{};
-  if (::ioctl(fd, TIOCGSERIAL, &info) != 0) return false;
-  if (((info.flags & ASYNC_LOW_LATENCY) != 0) == on) return false;
-  info.flags ^= ASYNC_LOW_LATENCY;
-  return ::ioctl(fd, TIOCSSERIAL, &info) == 0;
-#else
-  (void)fd;
-  (void)on;
-  return false;
-#endif
 }
 
 }  // namespace
@@ -128,7 +112,7 @@ bool PosixSerialPort::OpenDevice(const std::string& path) {
                  "locked by a running process (" + LockFileNameFor(path) + ")", path_, 0});
   }
   ::ioctl(fd, TIOCEXCL);
-  lowLatencySet_ = SwitchLowLatency(fd, true);
+  lowLatencySet_ = RequestLowLatency(fd, path, SystemSerialIoctl, stderr);
   // DTR and RTS are held off; a pseudo-terminal has no modem lines and says ENOTTY.
   int lines = TIOCM_DTR | TIOCM_RTS;
   ::ioctl(fd, TIOCMBIC, &lines);
@@ -154,7 +138,7 @@ void PosixSerialPort::Close() {
   if (fd_ < 0) return;
   // The exclusive flag outlives this descriptor while another one is open on the device.
   ::ioctl(fd_, TIOCNXCL);
-  if (lowLatencySet_) SwitchLowLatency(fd_, false);
+  if (lowLatencySet_) SwitchLowLatency(fd_, false, SystemSerialIoctl);
   lowLatencySet_ = false;
   // The lock file goes first: once the descriptor is closed, a pseudo-terminal's name may be
   // given to another pair at once, which our lock file must not claim.

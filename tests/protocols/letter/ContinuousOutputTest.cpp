@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -350,6 +351,47 @@ TEST_F(ContinuousStep, ARecordInPiecesWaitsForItsRestAcrossAShortSilence) {
   line->Arrive(record.substr(14));
   Tick(Model::Kingbird);
   EXPECT_EQ(ui.memo, kWorkedText);
+}
+
+TEST_F(ContinuousStep, ARecordsHeadIsNotJoinedToWhatComesAfterOthersTookBytes) {
+  // A record's head is held; then bytes are taken past the step, or the port opens anew, at the
+  // same moment of the clock: the tail that follows is not the held head's, and another record
+  // whose tail looks the same must not be made of the two.
+  const std::string record = WithCheck(kWorked);
+  struct Case {
+    const char* name;
+    std::function<void()> takeBytes;
+  };
+  const Case cases[] = {
+      {"a read of another step",
+       [this] {
+         line->Arrive("?");
+         std::uint8_t byte = 0;
+         std::uint32_t got = 0;
+         ASSERT_TRUE(ReadPort(&byte, 1, got));
+         ASSERT_EQ(got, 1u);
+       }},
+      {"a purge",
+       [this] {
+         line->Arrive("?");
+         QueryLineStatus();
+         PurgeInput();
+       }},
+      {"a new open", [this] { Open(Model::Kingbird, kModeContinuous); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OpenModel(Model::Kingbird, false);
+    ui.memo = "previous";
+    line->Arrive(record.substr(0, 9));
+    Tick(Model::Kingbird);
+    c.takeBytes();
+    line->Arrive(record.substr(9));
+    Tick(Model::Kingbird);
+    EXPECT_EQ(ui.memo, "previous");
+    EXPECT_EQ(LogFile(), "<none>");
+    ClosePort();
+  }
 }
 
 TEST_F(ContinuousStep, Model1ShortRecordIsDroppedSilently) {
