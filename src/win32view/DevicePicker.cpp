@@ -33,6 +33,8 @@ class Picker {
   LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
   void Layout();
   void Refresh();
+  // Ends the picker at once, from inside whatever loop handed the message over.
+  void Finish(bool accepted);
   std::wstring ChosenPath() const;
   HWND Child(int id) const { return ::GetDlgItem(window_, id); }
 
@@ -43,8 +45,12 @@ class Picker {
   std::vector<SerialDevice> devices_;
   std::vector<std::wstring> portTexts_;
   bool done_ = false;
-  bool accepted_ = false;
+  bool refreshing_ = false;
+  std::string chosen_;
 };
+
+// One picker at a time: the owner is disabled, but a click that was already queued is not.
+bool pickerOpen = false;
 
 HINSTANCE Instance() {
   return ::GetModuleHandleW(nullptr);
@@ -129,16 +135,26 @@ std::string Picker::Run() {
   ::EnableWindow(owner_, FALSE);
   ::ShowWindow(window_, SW_SHOW);
   ::SetFocus(list_);
-  while (!done_ && DispatchWaiting()) {
+  // The flag is looked at after each message: the reader's and the monitor's messages may
+  // come faster than they are handled, and the queue is then never empty.
+  const auto finished = [this] { return done_; };
+  while (!done_ && DispatchWaiting(finished)) {
     if (done_) break;
     ::MsgWaitForMultipleObjectsEx(0, nullptr, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
   }
-  const std::string chosen = accepted_ ? Utf8(ChosenPath()) : std::string();
+  // The program is quitting: the picker goes as cancelled.
+  if (!done_) Finish(false);
+  return chosen_;
+}
+
+void Picker::Finish(bool accepted) {
+  if (done_) return;
+  done_ = true;
+  chosen_ = accepted ? Utf8(ChosenPath()) : std::string();
   // The owner is enabled before the picker goes, so that the activation returns to it.
   ::EnableWindow(owner_, TRUE);
   ::KillTimer(window_, kRefreshTimer);
   ::ShowWindow(window_, SW_HIDE);
-  return chosen;
 }
 
 LRESULT CALLBACK Picker::Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -153,21 +169,18 @@ LRESULT Picker::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       Layout();
       return 0;
     case WM_TIMER:
-      if (wParam == kRefreshTimer) Refresh();
+      if (wParam == kRefreshTimer && !done_) Refresh();
       return 0;
     case WM_CLOSE:
-      done_ = true;
+      Finish(false);
       return 0;
     case WM_COMMAND:
       switch (LOWORD(wParam)) {
         case IDOK:
-          if (!ChosenPath().empty()) {
-            accepted_ = true;
-            done_ = true;
-          }
+          if (!ChosenPath().empty()) Finish(true);
           return 0;
         case IDCANCEL:
-          done_ = true;
+          Finish(false);
           return 0;
         case kPickerPath:
           if (HIWORD(wParam) == EN_CHANGE) {
@@ -230,7 +243,12 @@ void Picker::Layout() {
 }
 
 void Picker::Refresh() {
+  // The system's device calls may handle messages while they wait; a timer tick then must not
+  // start a second look inside the first.
+  if (refreshing_) return;
+  refreshing_ = true;
   std::vector<SerialDevice> devices = ListSerialDevices();
+  refreshing_ = false;
   const std::string settings = SettingsFilePath();
   std::vector<std::wstring> ports;
   for (const SerialDevice& device : devices) {
@@ -289,6 +307,13 @@ std::wstring PortsText(const std::vector<int>& ports) {
 }
 
 std::string RunDevicePicker(HWND owner, HFONT font, int serialNum) {
+  if (pickerOpen) return {};
+  struct Open {
+    Open() { pickerOpen = true; }
+    ~Open() { pickerOpen = false; }
+    Open(const Open&) = delete;
+    Open& operator=(const Open&) = delete;
+  } open;
   Picker picker(owner, font, serialNum);
   return picker.Run();
 }

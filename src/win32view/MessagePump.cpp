@@ -22,9 +22,9 @@ bool QuitPosted() {
   return quitPosted;
 }
 
-bool DispatchWaiting() {
+bool DispatchWaiting(const std::function<bool()>& stop) {
   MSG message;
-  while (!quitPosted && ::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+  while (!quitPosted && !(stop && stop()) && ::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
     if (message.message == WM_QUIT) {
       // Kept for the outermost loop: a nested wait must not end it early.
       quitPosted = true;
@@ -57,7 +57,7 @@ void PumpFor(std::uint32_t ms) {
       return;
     }
     ::MsgWaitForMultipleObjectsEx(0, nullptr, remaining, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-    DispatchWaiting();
+    DispatchWaiting([&] { return ::GetTickCount() - start >= ms; });
   }
 }
 

@@ -13,8 +13,10 @@ namespace trevalo::win32 {
 using MessageFilter = std::function<bool(MSG& message)>;
 void SetMessageFilter(MessageFilter filter);
 
-// Handles the messages waiting now. False once WM_QUIT has come (here or before).
-bool DispatchWaiting();
+// Handles the messages waiting now, or fewer: it stops after the message that makes stop()
+// true, as a steady stream of messages would otherwise keep it from returning. False once
+// WM_QUIT has come (here or before).
+bool DispatchWaiting(const std::function<bool()>& stop = {});
 // Handles messages until WM_QUIT; its exit code.
 int RunMessageLoop();
 // Handles messages for at least ms milliseconds, asleep while none come. Once the program is
