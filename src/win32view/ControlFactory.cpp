@@ -7,6 +7,8 @@
 namespace trevalo::win32 {
 namespace {
 
+constexpr int kDesignFontPixels = 11;
+
 struct Kind {
   const wchar_t* windowClass;
   DWORD style;
@@ -90,13 +92,23 @@ HWND MakeControl(const ControlSpec& spec, HWND parent, const RECT& place, int id
   return made;
 }
 
-HFONT MessageFont() {
+HFONT FormFont(int dpi) {
   NONCLIENTMETRICSW metrics{};
   metrics.cbSize = sizeof metrics;
-  if (::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) {
-    return ::CreateFontIndirectW(&metrics.lfMessageFont);
+  if (!::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) {
+    return static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
   }
-  return static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
+  LOGFONTW font = metrics.lfMessageFont;
+  // A negative height is the characters' own height; 8 point is 11 pixels at 96 dpi.
+  const LONG design = -::MulDiv(kDesignFontPixels, dpi, 96);
+  if (font.lfHeight < design) font.lfHeight = design;
+  font.lfWidth = 0;
+  return ::CreateFontIndirectW(&font);
+}
+
+void NarrowFieldMargins(HWND field, int dpi) {
+  const int margin = ::MulDiv(1, dpi, 96);
+  ::SendMessageW(field, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(margin, margin));
 }
 
 void FitPickList(HWND list, int height) {

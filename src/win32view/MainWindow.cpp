@@ -73,7 +73,7 @@ std::wstring WindowText(HWND window) {
 MainWindow::MainWindow() {
   RegisterClasses();
   dpi_ = SystemDpi();
-  font_ = MessageFont();
+  font_ = FormFont(dpi_);
   RECT frame{0, 0, Scaled(kClientWidth, dpi_), Scaled(kClientHeight, dpi_)};
   ::AdjustWindowRectEx(&frame, kFormStyle, FALSE, kFormExStyle);
   window_ = ::CreateWindowExW(kFormExStyle, kMainClass, Wide(kApplicationTitle).c_str(), kFormStyle,
@@ -163,6 +163,9 @@ void MainWindow::CreateControls() {
       if (spec.kind == ControlKind::kPages) tabs = made;
       ::SendMessageW(made, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
       if (spec.kind == ControlKind::kPickList) FitPickList(made, at.bottom - at.top);
+      if (spec.kind == ControlKind::kEdit || spec.kind == ControlKind::kReadOnly) {
+        NarrowFieldMargins(made, dpi_);
+      }
       if (spec.kind == ControlKind::kStateLine) {
         const int margin = Scaled(4, dpi_);
         ::SendMessageW(made, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN,
