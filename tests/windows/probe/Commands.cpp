@@ -247,6 +247,8 @@ const char* CommandHelp() {
          "  command C            tell a button's parent it was clicked (WM_COMMAND)\n"
          "  pick C INDEX         choose a drop-down list's item as the user does\n"
          "  settext C TEXT       set an edit's text (the rest of the line, escaped)\n"
+         "  fits C TEXT          where TEXT would end in an edit, and its text area's right\n"
+         "                       edge: END RIGHT (the edit's text is put back)\n"
          "  key C enter|escape|space|tab|f12|f5   a key pressed on the control\n"
          "  tab C INDEX          choose a tab control's page as the user does\n"
          "  box MS               wait up to MS for a box: caption, text, buttons (tab-separated)\n"
@@ -360,6 +362,19 @@ std::string RunCommand(const std::string& line) {
     const std::wstring wide = Wide(Unescape(rest(2)));
     Send(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide.c_str()));
     return "set";
+  }
+  if (name == "fits") {
+    // A character more after the text: its left edge is where the text ends, in the edit's
+    // own font and margins.
+    HWND edit = ResolveTarget(Word(words, 1));
+    const std::wstring before = Wide(TextOf(edit));
+    const std::wstring wide = Wide(Unescape(rest(2))) + L"0";
+    Send(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide.c_str()));
+    const auto end = static_cast<short>(LOWORD(Send(edit, EM_POSFROMCHAR, wide.size() - 1, 0)));
+    RECT area{};
+    Send(edit, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&area));
+    Send(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(before.c_str()));
+    return std::to_string(end) + " " + std::to_string(area.right);
   }
   if (name == "key") {
     PressKey(ResolveTarget(Word(words, 1)), Word(words, 2));
