@@ -6,12 +6,14 @@
 #include <QJsonObject>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -458,6 +460,16 @@ TEST_F(TrevaloRead, CommandsReachTheScale) {
   ASSERT_EQ(RunTrevaloRead({"--model", "3", "--port", sim.Path(), "price", "7,25"}).exitCode, 0);
   EXPECT_NE(sim.Status().find("price=7.25"), std::string::npos) << sim.Status();
   ASSERT_EQ(RunTrevaloRead({"--model", "3", "--port", sim.Path(), "tare"}).exitCode, 0);
+  // trevalo-read ends once the command is written; the scale takes it when it next reads its
+  // line, and only the records it sends after that are tared.
+  const auto tareDue = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  std::string status = sim.Status();
+  while (status.find("tare=2.000") == std::string::npos &&
+         std::chrono::steady_clock::now() < tareDue) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    status = sim.Status();
+  }
+  ASSERT_NE(status.find("tare=2.000"), std::string::npos) << status;
   const ReadRun read = RunTrevaloRead(
       {"--model", "3", "--port", sim.Path(), "--format", "csv", "--timeout", kGenerous});
   ASSERT_EQ(read.exitCode, 0) << read.err;
