@@ -16,9 +16,9 @@
 #include <utility>
 #include <vector>
 
+#include "support/ChildProgram.h"
 #include "support/Measure.h"
 #include "support/TempDir.h"
-#include "wine/ChildProgram.h"
 
 namespace {
 
@@ -75,7 +75,7 @@ double Start(Run& run, ChildProgram& probe, const std::string& bin, int model,
              const std::vector<std::string>& simOptions) {
   std::vector<std::string> argv{SCALE_SIM_PATH};
   argv.insert(argv.end(), simOptions.begin(), simOptions.end());
-  run.sim = std::make_unique<ChildProgram>(argv, "", "");
+  run.sim = std::make_unique<ChildProgram>(argv, ChildProgram::Options{});
   const std::string device = run.sim->ReadLine(10000);
   const std::string link = Env("WINEPREFIX") + "/dosdevices/com5";
   std::filesystem::remove(link);
@@ -87,7 +87,7 @@ double Start(Run& run, ChildProgram& probe, const std::string& bin, int model,
       "[Device]\r\nModelIndex=" + m + "\r\n[Device" + m + "]\r\nSerialNum=5\r\n");
   const auto start = Clock::now();
   run.program = std::make_unique<ChildProgram>(std::vector<std::string>{"wine", "trevalo.exe"},
-                                               run.dir.Path(), "");
+                                               ChildProgram::Options{.dir = run.dir.Path()});
   const std::string answer = probe.Ask("main 60000", 70000);
   const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
   if (answer.rfind("ok ", 0) != 0) {
@@ -112,7 +112,7 @@ int main() {
     std::fprintf(stderr, "run through scripts/bench-windows\n");
     return 1;
   }
-  ChildProgram probe({"wine", bin + "/trevalo-probe.exe"}, "", "");
+  ChildProgram probe({"wine", bin + "/trevalo-probe.exe"}, ChildProgram::Options{});
   probe.Ask("nobox");
 
   std::vector<double> startMs;

@@ -1,10 +1,10 @@
 #pragma once
 // The real scale-sim as a child process: its pseudo-terminal path, and its standard input for
 // the operator's commands, each answered with one "ok: ..." or "error: ..." line.
-#include <sys/types.h>
-
 #include <string>
 #include <vector>
+
+#include "support/ChildProgram.h"
 
 namespace trevalo::test {
 
@@ -12,7 +12,6 @@ class Simulator {
  public:
   // Starts scale-sim with these options and waits for the device path it prints.
   explicit Simulator(const std::vector<std::string>& options);
-  ~Simulator();
   Simulator(const Simulator&) = delete;
   Simulator& operator=(const Simulator&) = delete;
 
@@ -27,12 +26,7 @@ class Simulator {
   std::string Status();
 
  private:
-  std::string ReadLine(int timeoutMs);
-
-  pid_t pid_ = -1;
-  int stdin_ = -1;
-  int stdout_ = -1;
-  std::string pending_;
+  ChildProgram child_;
   std::string path_;
 };
 

@@ -46,7 +46,7 @@ void WineWindow::SetUp() {
   ASSERT_TRUE(std::filesystem::exists(binDir_ + "/trevalo.exe")) << binDir_;
   std::filesystem::copy_file(binDir_ + "/trevalo.exe", dir_.File("trevalo.exe"));
   probe_ = std::make_unique<ChildProgram>(
-      std::vector<std::string>{"wine", binDir_ + "/trevalo-probe.exe"}, "", "");
+      std::vector<std::string>{"wine", binDir_ + "/trevalo-probe.exe"}, ChildProgram::Options{});
   ASSERT_EQ(ProbeRaw("nobox"), "ok none") << "the probe does not answer";
 }
 
@@ -65,7 +65,8 @@ void WineWindow::TearDown() {
 void WineWindow::StartSimulator(const std::vector<std::string>& options) {
   std::vector<std::string> argv{SCALE_SIM_PATH, "--verbose"};
   argv.insert(argv.end(), options.begin(), options.end());
-  sim_ = std::make_unique<ChildProgram>(argv, "", dir_.File("sim.log"));
+  sim_ = std::make_unique<ChildProgram>(
+      argv, ChildProgram::Options{.dir = "", .errorFile = dir_.File("sim.log")});
   const std::string path = sim_->ReadLine(10000);
   ASSERT_EQ(path.rfind("/dev/", 0), 0u) << "scale-sim printed no device path: " << path;
   // Wine opens COM5 through this link, read at each open: the simulator may change under it.
@@ -97,8 +98,9 @@ void WineWindow::StartProgram(const std::string& ini) {
     crlf += c;
   }
   WriteFileBytes(SettingsFile(), crlf);
-  program_ = std::make_unique<ChildProgram>(std::vector<std::string>{"wine", "trevalo.exe"},
-                                            dir_.Path(), dir_.File("wine.log"));
+  program_ = std::make_unique<ChildProgram>(
+      std::vector<std::string>{"wine", "trevalo.exe"},
+      ChildProgram::Options{.dir = dir_.Path(), .errorFile = dir_.File("wine.log")});
   ASSERT_TRUE(program_->Started());
   const std::string shown = ProbeRaw("started 30000");
   ASSERT_EQ(shown.rfind("ok", 0), 0u) << shown;

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "form/Controls.h"
+#include "support/ChildProgram.h"
 #include "support/TempDir.h"
-#include "wine/ChildProgram.h"
 
 namespace trevalo::test {
 

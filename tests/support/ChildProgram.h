@@ -1,6 +1,6 @@
 #pragma once
 // A child program with its standard input and output on pipes (one command line in, one
-// answer line out) and its standard error kept in a file; ended when the object goes.
+// answer line out); ended when the object goes. POSIX only.
 #include <sys/types.h>
 
 #include <string>
@@ -10,10 +10,16 @@ namespace trevalo::test {
 
 class ChildProgram {
  public:
-  // Starts argv in the folder dir ("" for the current one), its standard error appended to
-  // errorFile ("" for /dev/null).
-  ChildProgram(const std::vector<std::string>& argv, const std::string& dir,
-               const std::string& errorFile);
+  struct Options {
+    // The folder it starts in; "" for the current one.
+    std::string dir;
+    // Where its standard error is appended; "" leaves it on the test's own.
+    std::string errorFile = "/dev/null";
+    // In a process group of its own, so that Stop() also ends what it started.
+    bool ownGroup = true;
+  };
+
+  ChildProgram(const std::vector<std::string>& argv, const Options& options);
   ~ChildProgram();
   ChildProgram(const ChildProgram&) = delete;
   ChildProgram& operator=(const ChildProgram&) = delete;
@@ -30,9 +36,12 @@ class ChildProgram {
   void Stop();
 
  private:
+  void Signal(int signal) const;
+
   pid_t pid_ = -1;
   int stdin_ = -1;
   int stdout_ = -1;
+  bool ownGroup_ = true;
   std::string pending_;
 };
 

@@ -1,4 +1,4 @@
-#include "wine/ChildProgram.h"
+#include "support/ChildProgram.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -27,15 +27,22 @@ int MsLeft(Clock::time_point end) {
 
 }  // namespace
 
-ChildProgram::ChildProgram(const std::vector<std::string>& argv, const std::string& dir,
-                           const std::string& errorFile) {
+ChildProgram::ChildProgram(const std::vector<std::string>& argv, const Options& options)
+    : ownGroup_(options.ownGroup) {
   // A child that has died must fail the test, not kill it with SIGPIPE.
   ::signal(SIGPIPE, SIG_IGN);
   int in[2], out[2];
-  if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) {
+  if (::pipe2(in, O_CLOEXEC) != 0) {
     ADD_FAILURE() << "pipe: " << std::strerror(errno);
     return;
   }
+  if (::pipe2(out, O_CLOEXEC) != 0) {
+    ADD_FAILURE() << "pipe: " << std::strerror(errno);
+    ::close(in[0]);
+    ::close(in[1]);
+    return;
+  }
+  // Everything the child needs is built before it exists: the test program runs threads.
   std::vector<std::string> args = argv;
   std::vector<char*> raw;
   for (std::string& a : args) raw.push_back(a.data());
@@ -44,14 +51,14 @@ ChildProgram::ChildProgram(const std::vector<std::string>& argv, const std::stri
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
   posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-  const std::string errors = errorFile.empty() ? "/dev/null" : errorFile;
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors.c_str(),
-                                   O_WRONLY | O_CREAT | O_APPEND, 0644);
-  if (!dir.empty()) posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-  // Its own process group, so that Stop() also ends what it started.
+  if (!options.errorFile.empty()) {
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, options.errorFile.c_str(),
+                                     O_WRONLY | O_CREAT | O_APPEND, 0644);
+  }
+  if (!options.dir.empty()) posix_spawn_file_actions_addchdir_np(&actions, options.dir.c_str());
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+  if (ownGroup_) posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
   const int spawned = ::posix_spawnp(&pid_, raw[0], &actions, &attributes, raw.data(), environ);
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
@@ -117,9 +124,9 @@ void ChildProgram::Stop() {
     stdin_ = -1;
   }
   if (pid_ > 0) {
-    ::kill(-pid_, SIGTERM);
+    Signal(SIGTERM);
     if (WaitForExit(3000) < 0 && pid_ > 0) {
-      ::kill(-pid_, SIGKILL);
+      Signal(SIGKILL);
       ::waitpid(pid_, nullptr, 0);
       pid_ = -1;
     }
@@ -128,6 +135,10 @@ void ChildProgram::Stop() {
     ::close(stdout_);
     stdout_ = -1;
   }
+}
+
+void ChildProgram::Signal(int signal) const {
+  ::kill(ownGroup_ ? -pid_ : pid_, signal);
 }
 
 }  // namespace trevalo::test
