@@ -24,19 +24,6 @@ std::string Lower(std::string text) {
 
 }  // namespace
 
-std::string Unescape(const std::string& text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\\' || i + 1 == text.size()) {
-      out += text[i];
-      continue;
-    }
-    const char next = text[++i];
-    out += next == 'n' ? '\n' : next == 'r' ? '\r' : next == 't' ? '\t' : next;
-  }
-  return out;
-}
-
 void WineWindow::SetUp() {
   prefix_ = Env("WINEPREFIX");
   binDir_ = Env("TREVALO_WINDOWS_BIN");

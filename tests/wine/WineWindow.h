@@ -14,6 +14,7 @@
 #include "form/Controls.h"
 #include "support/ChildProgram.h"
 #include "support/TempDir.h"
+#include "windows/probe/LineText.h"
 
 namespace trevalo::test {
 
@@ -72,6 +73,6 @@ class WineWindow : public ::testing::Test {
 };
 
 // The probe's escaped text as it is.
-std::string Unescape(const std::string& text);
+using probe::Unescape;
 
 }  // namespace trevalo::test

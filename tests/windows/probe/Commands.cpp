@@ -10,49 +10,13 @@
 #include <thread>
 #include <vector>
 
+#include "LineText.h"
 #include "Windows.h"
 
 namespace trevalo::probe {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// Texts go on one line: backslash, tab and line ends are escaped.
-std::string Escape(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
-
-std::string Unescape(const std::string& text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\\' || i + 1 == text.size()) {
-      out += text[i];
-      continue;
-    }
-    const char next = text[++i];
-    out += next == 'n' ? '\n' : next == 'r' ? '\r' : next == 't' ? '\t' : next;
-  }
-  return out;
-}
 
 int Number(const std::string& word) {
   char* end = nullptr;
