@@ -23,8 +23,10 @@ set(CMAKE_CXX_FLAGS_INIT "-Wno-restrict")
 # Static runtime: the executables need no MinGW DLLs beside them, under Wine or on Windows.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
-# Test programs run under Wine; CTest and gtest_discover_tests take this as the emulator.
+# Test programs run under Wine; CTest and gtest_discover_tests take this as the emulator,
+# through a wrapper that starts again a program Wine failed to start (cmake/wine-run).
 find_program(TREVALO_WINE NAMES wine wine64)
 if(TREVALO_WINE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${TREVALO_WINE})
+  set(CMAKE_CROSSCOMPILING_EMULATOR env TREVALO_WINE=${TREVALO_WINE}
+                                    ${CMAKE_CURRENT_LIST_DIR}/wine-run)
 endif()
