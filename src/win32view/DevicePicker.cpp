@@ -10,6 +10,7 @@
 #include "win32view/Dpi.h"
 #include "win32view/MessagePump.h"
 #include "win32view/Text.h"
+#include "win32view/WindowClass.h"
 #include "win32view/WindowIds.h"
 
 namespace trevalo::win32 {
@@ -52,21 +53,11 @@ class Picker {
 // One picker at a time: the owner is disabled, but a click that was already queued is not.
 bool pickerOpen = false;
 
-HINSTANCE Instance() {
-  return ::GetModuleHandleW(nullptr);
-}
-
 void RegisterPickerClass() {
   static bool registered = false;
   if (registered) return;
   registered = true;
-  WNDCLASSEXW picker{};
-  picker.cbSize = sizeof picker;
-  picker.lpfnWndProc = ::DefWindowProcW;
-  picker.hInstance = Instance();
-  picker.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-  picker.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  picker.lpszClassName = kPickerClass;
+  const WNDCLASSEXW picker = FaceClass(kPickerClass, false);
   ::RegisterClassExW(&picker);
 }
 
@@ -86,14 +77,14 @@ Picker::Picker(HWND owner, HFONT font, int) : owner_(owner), font_(font) {
       WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT, kPickerClass, L"Выбрать устройство",
       WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_CLIPCHILDREN,
       frame.left + Scaled(24, dpi), frame.top + Scaled(48, dpi), Scaled(640, dpi), Scaled(300, dpi),
-      owner_, nullptr, Instance(), nullptr);
+      owner_, nullptr, ProgramInstance(), nullptr);
   ::SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   ::SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(Proc));
   const auto make = [this](const wchar_t* windowClass, const wchar_t* text, DWORD style, int id,
                            DWORD extended = 0) {
     HWND child = ::CreateWindowExW(
         extended, windowClass, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 10, 10, window_,
-        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), Instance(), nullptr);
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), ProgramInstance(), nullptr);
     ::SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
     return child;
   };

@@ -21,6 +21,7 @@
 #include "win32view/SaveDialog.h"
 #include "win32view/StateLine.h"
 #include "win32view/Text.h"
+#include "win32view/WindowClass.h"
 #include "win32view/WindowIds.h"
 
 namespace trevalo::win32 {
@@ -32,27 +33,15 @@ constexpr DWORD kFormStyle =
     WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
 constexpr DWORD kFormExStyle = WS_EX_CONTROLPARENT;
 
-HINSTANCE Instance() {
-  return ::GetModuleHandleW(nullptr);
-}
-
 void RegisterClasses() {
   static bool registered = false;
   if (registered) return;
   registered = true;
-  WNDCLASSEXW form{};
-  form.cbSize = sizeof form;
-  form.lpfnWndProc = ::DefWindowProcW;
-  form.hInstance = Instance();
-  form.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-  form.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  form.hIcon = ::LoadIconW(Instance(), MAKEINTRESOURCEW(1));
-  form.lpszClassName = kMainClass;
+  const WNDCLASSEXW form = FaceClass(kMainClass, true);
   ::RegisterClassExW(&form);
-  WNDCLASSEXW page = form;
-  page.hIcon = nullptr;
+  // Pages paint their own background (the tab's).
+  WNDCLASSEXW page = FaceClass(kPageClass, false);
   page.hbrBackground = nullptr;
-  page.lpszClassName = kPageClass;
   ::RegisterClassExW(&page);
 }
 
@@ -76,9 +65,10 @@ MainWindow::MainWindow() {
   font_ = FormFont(dpi_);
   RECT frame{0, 0, Scaled(kClientWidth, dpi_), Scaled(kClientHeight, dpi_)};
   ::AdjustWindowRectEx(&frame, kFormStyle, FALSE, kFormExStyle);
-  window_ = ::CreateWindowExW(kFormExStyle, kMainClass, Wide(kApplicationTitle).c_str(), kFormStyle,
-                              CW_USEDEFAULT, CW_USEDEFAULT, frame.right - frame.left,
-                              frame.bottom - frame.top, nullptr, nullptr, Instance(), nullptr);
+  window_ =
+      ::CreateWindowExW(kFormExStyle, kMainClass, Wide(kApplicationTitle).c_str(), kFormStyle,
+                        CW_USEDEFAULT, CW_USEDEFAULT, frame.right - frame.left,
+                        frame.bottom - frame.top, nullptr, nullptr, ProgramInstance(), nullptr);
   ::SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   ::SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(FormProc));
   ::SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
@@ -145,7 +135,7 @@ void MainWindow::CreateControls() {
           WS_EX_CONTROLPARENT, kPageClass, caption.c_str(),
           WS_CHILD | WS_CLIPSIBLINGS | (index == 0 ? WS_VISIBLE : 0), pageArea.left, pageArea.top,
           pageArea.right - pageArea.left, pageArea.bottom - pageArea.top, window_,
-          reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), Instance(), nullptr);
+          reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), ProgramInstance(), nullptr);
       ::SetWindowLongPtrW(made, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
       ::SetWindowLongPtrW(made, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(PageProc));
       // A child window is made below its siblings; the page goes above the tab control.

@@ -12,6 +12,7 @@
 #include "settings/ReplaceFile.h"
 #include "win32view/Dpi.h"
 #include "win32view/Text.h"
+#include "win32view/WindowClass.h"
 #include "win32view/WindowIds.h"
 
 namespace trevalo::win32 {
@@ -19,22 +20,11 @@ namespace {
 
 constexpr UINT_PTR kFlushTimer = 1;
 
-HINSTANCE Instance() {
-  return ::GetModuleHandleW(nullptr);
-}
-
 void RegisterMonitorClass() {
   static bool registered = false;
   if (registered) return;
   registered = true;
-  WNDCLASSEXW monitor{};
-  monitor.cbSize = sizeof monitor;
-  monitor.lpfnWndProc = ::DefWindowProcW;
-  monitor.hInstance = Instance();
-  monitor.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-  monitor.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  monitor.hIcon = ::LoadIconW(Instance(), MAKEINTRESOURCEW(1));
-  monitor.lpszClassName = kMonitorClass;
+  const WNDCLASSEXW monitor = FaceClass(kMonitorClass, true);
   ::RegisterClassExW(&monitor);
 }
 
@@ -94,10 +84,10 @@ MonitorWindow::MonitorWindow(HWND form, HFONT font, TraceControl& trace, std::si
     : form_(form), font_(font), trace_(trace), rows_(capacity) {
   RegisterMonitorClass();
   const int dpi = SystemDpi();
-  window_ =
-      ::CreateWindowExW(WS_EX_CONTROLPARENT, kMonitorClass, L"Монитор обмена",
-                        WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT,
-                        Scaled(1100, dpi), Scaled(420, dpi), nullptr, nullptr, Instance(), nullptr);
+  window_ = ::CreateWindowExW(WS_EX_CONTROLPARENT, kMonitorClass, L"Монитор обмена",
+                              WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT,
+                              Scaled(1100, dpi), Scaled(420, dpi), nullptr, nullptr,
+                              ProgramInstance(), nullptr);
   ::SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   ::SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(Proc));
 
@@ -105,7 +95,7 @@ MonitorWindow::MonitorWindow(HWND form, HFONT font, TraceControl& trace, std::si
                            DWORD extended = 0) {
     HWND child = ::CreateWindowExW(
         extended, windowClass, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 10, 10, window_,
-        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), Instance(), nullptr);
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), ProgramInstance(), nullptr);
     ::SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
     return child;
   };
