@@ -5,7 +5,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDesktopServices>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFont>
 #include <QFontInfo>
@@ -20,6 +19,7 @@
 #include <QRadioButton>
 #include <QScopedValueRollback>
 #include <QScreen>
+#include <QShortcut>
 #include <QSocketNotifier>
 #include <QTabWidget>
 #include <QTimer>
@@ -31,8 +31,9 @@
 #include "app/Clock.h"
 #include "app/ErrorBox.h"
 #include "app/LinkStatusLine.h"
+#include "app/SaveDialog.h"
 #include "app/devices/DevicePicker.h"
-#include "app/monitor/LineMonitor.h"
+#include "app/monitor/MonitorWindow.h"
 
 namespace trevalo {
 
@@ -74,22 +75,6 @@ QFont DesignFont() {
   return font;
 }
 
-// "Description|*.ext|..." into Qt's "Description (*.ext);;...".
-QString QtNameFilters(const QString& filter) {
-  const QStringList parts = filter.split(QLatin1Char('|'));
-  QStringList filters;
-  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-    const QString& description = parts[i];
-    const QString patterns = QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' '));
-    if (description.contains(QLatin1Char('(') + patterns + QLatin1Char(')'))) {
-      filters << description;
-    } else {
-      filters << description + QStringLiteral(" (") + patterns + QLatin1Char(')');
-    }
-  }
-  return filters.join(QStringLiteral(";;"));
-}
-
 FileOpener& Opener() {
   static FileOpener opener;
   return opener;
@@ -126,14 +111,12 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   retryTimer_ = new QTimer(this);
   retryTimer_->setInterval(FormLogic::kRetryMs);
   logic_ = std::make_unique<FormLogic>(*this);
-  Monitor = new LineMonitor(*this, logic_->Trace());
   ConnectControls();
 }
 
 TForm1::~TForm1() {
   // The monitor window shows the trace, which goes with the logic.
-  delete Monitor;
-  Monitor = nullptr;
+  monitor_.reset();
   logic_.reset();
   if (Form1 == this) Form1 = nullptr;
 }
@@ -329,6 +312,11 @@ void TForm1::ConnectControls() {
         break;
     }
   }
+  // F12 anywhere in the window.
+  auto* f12 = new QShortcut(QKeySequence(Qt::Key_F12), this);
+  f12->setContext(Qt::WindowShortcut);
+  connect(f12, &QShortcut::activated, this,
+          [this] { logic_->KeyPressed(FocusedControl(), {Key::kF12}); });
   connect(EditFname, &QLineEdit::textChanged, this, [this] {
     if (!programSetting_) logic_->Edited(Control::EditFname);
   });
@@ -349,18 +337,19 @@ std::optional<Control> TForm1::ControlOf(const QWidget* widget) const {
   return static_cast<Control>(found - widgets_.begin());
 }
 
+std::optional<Control> TForm1::FocusedControl() const {
+  return ControlOf(QApplication::focusWidget());
+}
+
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress) {
-    const auto* press = static_cast<QKeyEvent*>(event);
-    const int key = press->key();
-    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
-    if (enter && watched == Edit2) {
-      // Enter, on the main keyboard or the keypad, whatever the modifiers; the field's own
-      // editing still gets the key.
-      logic_->EnterPressed(Control::Edit2);
-    } else if (enter && watched != Edit2) {
-      // Held down, once.
-      if (!press->isAutoRepeat()) static_cast<QAbstractButton*>(watched)->click();
+    const auto* pressed = static_cast<QKeyEvent*>(event);
+    KeyPress press;
+    press.repeat = pressed->isAutoRepeat();
+    if (pressed->key() == Qt::Key_Return) press.key = Key::kEnter;
+    if (pressed->key() == Qt::Key_Enter) press.key = Key::kKeypadEnter;
+    if (press.key != Key::kOther &&
+        logic_->KeyPressed(ControlOf(static_cast<QWidget*>(watched)), press)) {
       return true;
     }
   }
@@ -509,17 +498,12 @@ void TForm1::ShowMessageBox(const std::string& caption, const std::string& text,
 
 std::string TForm1::AskSaveFile(const std::string& folder, const std::string& name,
                                 const std::string& filter, const std::string& defaultExt) {
-  QFileDialog dialog(this);
-  dialog.setAcceptMode(QFileDialog::AcceptSave);
-  dialog.setFileMode(QFileDialog::AnyFile);
-  dialog.setDefaultSuffix(QString::fromUtf8(defaultExt));
-  dialog.setNameFilter(QtNameFilters(QString::fromUtf8(filter)));
-  dialog.setOption(QFileDialog::DontConfirmOverwrite);
-  if (!folder.empty()) dialog.setDirectory(QString::fromUtf8(folder));
-  if (!name.empty()) dialog.selectFile(QString::fromUtf8(name));
-  if (dialog.exec() != QDialog::Accepted) return {};
-  const QStringList chosen = dialog.selectedFiles();
-  return chosen.isEmpty() ? std::string() : chosen.first().toStdString();
+  SaveDialogRequest request;
+  request.folder = folder;
+  request.name = name;
+  request.filter = filter;
+  request.defaultExt = defaultExt;
+  return AskSavePath(this, request);
 }
 
 void TForm1::OpenFile(const std::string& path) {
@@ -535,11 +519,12 @@ void TForm1::OpenFile(const std::string& path) {
 std::string TForm1::PickDevice(int serialNum) {
   DevicePicker picker(serialNum, this);
   if (picker.exec() != QDialog::Accepted) return {};
-  return picker.ChosenPath();
+  return picker.Logic().ChosenPath();
 }
 
 void TForm1::ShowMonitor() {
-  Monitor->Show();
+  if (!monitor_) monitor_ = std::make_unique<MonitorWindow>(logic_->Trace());
+  monitor_->Open(*this);
 }
 
 void TForm1::SetTimer(FormTimer timer, bool running) {

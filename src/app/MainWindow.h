@@ -29,8 +29,8 @@ class QTimer;
 
 namespace trevalo {
 
-class LineMonitor;
 class LinkStatusLine;
+class MonitorWindow;
 
 // Sets the text of an edit field from the program: never cut by the field's typing limit.
 void SetProgramText(QLineEdit* edit, const QString& text);
@@ -150,7 +150,8 @@ class TForm1 : public QWidget, public FormView {
   QPushButton* btnChooseDevice = nullptr;
 
   QTimer* Timer1 = nullptr;
-  LineMonitor* Monitor = nullptr;
+  // The traffic monitor, or null before its first opening.
+  MonitorWindow* Monitor() const { return monitor_.get(); }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -160,10 +161,13 @@ class TForm1 : public QWidget, public FormView {
   void CreateControls();
   void ConnectControls();
   std::optional<Control> ControlOf(const QWidget* widget) const;
+  // The control that has the keyboard, if it is one of the table's.
+  std::optional<Control> FocusedControl() const;
 
   std::array<QWidget*, kControlCount> widgets_{};
   QTimer* retryTimer_ = nullptr;
   std::unique_ptr<FormLogic> logic_;
+  std::unique_ptr<MonitorWindow> monitor_;
   std::function<void()> onClosed_;
   // The program sets a control: the control's signals report nothing to FormLogic.
   bool programSetting_ = false;

@@ -148,9 +148,25 @@ void FormLogic::Edited(Control field) {
   if (field == Control::EditFname) events_.Dispatch(HandlerOf(field));
 }
 
-void FormLogic::EnterPressed(Control field) {
-  // Enter, on the main keyboard or the keypad, whatever the modifiers.
-  if (field == Control::Edit2) events_.RunEntry([this] { Button1Click(); });
+bool FormLogic::KeyPressed(std::optional<Control> in, const KeyPress& press) {
+  if (press.key == Key::kF12) {
+    // The traffic monitor, from anywhere in the window.
+    view_.ShowMonitor();
+    return true;
+  }
+  if (!IsEnter(press.key) || !in) return false;
+  if (*in == Control::Edit2) {
+    // Enter, on the main keyboard or the keypad, whatever the modifiers (Alt+Enter too), sends
+    // the price; each press, held down or not. The field's own editing still gets the key.
+    events_.RunEntry([this] { Button1Click(); });
+    return false;
+  }
+  if (SpecOf(*in).kind == ControlKind::kButton) {
+    // Enter clicks the focused button as Space does; held down, once.
+    if (!press.repeat) Clicked(*in);
+    return true;
+  }
+  return false;
 }
 
 void FormLogic::FocusMoved(std::optional<Control> to) {

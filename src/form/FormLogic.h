@@ -16,6 +16,7 @@
 #include "form/ErrorBox.h"
 #include "form/EventRules.h"
 #include "form/FormView.h"
+#include "form/Keys.h"
 #include "form/TraceControl.h"
 #include "serial/DeviceWatch.h"
 #include "serial/LinkState.h"
@@ -47,8 +48,9 @@ class FormLogic : public AppUi, public SettingsHost {
   void Toggled(Control box);
   // The user changed a field's text (typing, pasting).
   void Edited(Control field);
-  // Enter or the keypad's Enter pressed in a field.
-  void EnterPressed(Control field);
+  // A key pressed while the keyboard is in control in (none: a part of the window that is no
+  // control of the table). Whether the key is used up: then the control does not get it.
+  bool KeyPressed(std::optional<Control> in, const KeyPress& press);
   // The keyboard's focus went to a control of the window (none: to a part of the window that
   // is no control of the table).
   void FocusMoved(std::optional<Control> to);

@@ -404,12 +404,8 @@ bool MainWindow::FilterMessage(MSG& message) {
     const bool tool = ::lstrcmpW(name, kMonitorClass) == 0 || ::lstrcmpW(name, kPickerClass) == 0;
     return tool && ::IsDialogMessageW(root, &message) != 0;
   }
-  if (message.message == WM_KEYDOWN) {
-    const bool repeated = (message.lParam & (1 << 30)) != 0;
-    if (message.wParam == VK_F12) {
-      ShowMonitor();
-      return true;
-    }
+  // Alt+Enter comes as a system key.
+  if (message.message == WM_KEYDOWN || message.message == WM_SYSKEYDOWN) {
     if (message.wParam == VK_TAB && (::GetKeyState(VK_CONTROL) & 0x8000) != 0) {
       // Ctrl+Tab and Ctrl+Shift+Tab turn the pages.
       HWND tabs = ControlWindow(Control::PageControl1);
@@ -420,19 +416,17 @@ bool MainWindow::FilterMessage(MSG& message) {
       ShowPage(next);
       return true;
     }
+    KeyPress press;
+    press.repeat = (message.lParam & (1 << 30)) != 0;
     if (message.wParam == VK_RETURN) {
-      const auto control = ControlOf(message.hwnd);
-      if (control == Control::Edit2) {
-        // The main keyboard's Enter or the keypad's, whatever the modifiers.
-        logic_->EnterPressed(Control::Edit2);
-        return true;
-      }
-      if (control && SpecOf(*control).kind == ControlKind::kButton) {
-        // Held down, once.
-        if (!repeated) ClickButton(*control);
-        return true;
-      }
+      // The keypad's Enter is the extended one.
+      press.key = (message.lParam & (1 << 24)) != 0 ? Key::kKeypadEnter : Key::kEnter;
+    } else if (message.wParam == VK_F12) {
+      press.key = Key::kF12;
+    } else if (message.wParam == VK_ESCAPE) {
+      press.key = Key::kEscape;
     }
+    if (press.key != Key::kOther && logic_->KeyPressed(ControlOf(message.hwnd), press)) return true;
   }
   // Tab and the arrows between the controls.
   return ::IsDialogMessageW(window_, &message) != 0;
@@ -444,10 +438,6 @@ void MainWindow::NoteFocus() {
   if (focus == lastFocus_ || focus == nullptr || !::IsChild(window_, focus)) return;
   lastFocus_ = focus;
   if (logic_) logic_->FocusMoved(ControlOf(focus));
-}
-
-void MainWindow::ClickButton(Control control) {
-  ::SendMessageW(ControlWindow(control), BM_CLICK, 0, 0);
 }
 
 void MainWindow::CloseFromOutside() {
@@ -684,7 +674,12 @@ void MainWindow::CloseMessageBox() {
 
 std::string MainWindow::AskSaveFile(const std::string& folder, const std::string& name,
                                     const std::string& filter, const std::string& defaultExt) {
-  return win32::AskSaveFile(window_, folder, name, filter, defaultExt);
+  SaveDialogRequest request;
+  request.folder = folder;
+  request.name = name;
+  request.filter = filter;
+  request.defaultExt = defaultExt;
+  return AskSavePath(window_, request);
 }
 
 void MainWindow::OpenFile(const std::string& path) {

@@ -89,7 +89,6 @@ class MainWindow : public FormView {
   // The place of a control in its window's client area, scaled.
   RECT PlaceOf(Control control, int left, int top) const;
   void FitLabel(Control control);
-  void ClickButton(Control control);
   void NoteFocus();
   // A group box's controls are shown and enabled while they are and the box is, as in a
   // container: the group's and their own settings both kept.

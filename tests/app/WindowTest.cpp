@@ -17,7 +17,6 @@
 #include "AppFixture.h"
 #include "app/Clock.h"
 #include "app/LinkStatusLine.h"
-#include "app/monitor/LineMonitor.h"
 #include "form/Controls.h"
 
 #include "core/ReadingTime.h"

@@ -238,6 +238,42 @@ TEST_F(FormLogicTest, ButtonsSendTheirCommandsAndOneClickRunsOnce) {
   EXPECT_TRUE(view_.boxes.empty());
 }
 
+// What each key does, wherever the window's toolkit: a view passes the key and where it was.
+TEST_F(FormLogicTest, KeysAreDecidedOnceEnterSendsThePriceOrClicksAndF12OpensTheMonitor) {
+  Start();
+  line_->written.clear();
+  // Enter and the keypad's Enter in the price field (Alt+Enter is Enter) send the price, each
+  // press, held down or not; the field still gets the key.
+  Type(Control::Edit2, "5,5");
+  for (const KeyPress press :
+       {KeyPress{Key::kEnter}, KeyPress{Key::kKeypadEnter}, KeyPress{Key::kEnter, true}}) {
+    line_->written.clear();
+    EXPECT_FALSE(form_->KeyPressed(Control::Edit2, press));
+    EXPECT_EQ(line_->written, PriceFrame("055000"));
+  }
+  // On a focused button Enter clicks it, once while held.
+  line_->written.clear();
+  EXPECT_TRUE(form_->KeyPressed(Control::Button4, {Key::kKeypadEnter}));
+  EXPECT_EQ(line_->written, kInformationRequest);
+  line_->written.clear();
+  EXPECT_TRUE(form_->KeyPressed(Control::Button4, {Key::kEnter, true}));
+  EXPECT_EQ(line_->written, "");
+  // F12 anywhere opens the monitor.
+  for (const std::optional<Control> in :
+       {std::optional<Control>(Control::cmbModel), std::optional<Control>()}) {
+    EXPECT_TRUE(form_->KeyPressed(in, {Key::kF12}));
+  }
+  EXPECT_EQ(view_.monitorShown, 2);
+  // The rest is the controls' own: Escape (the window is no dialog), Enter elsewhere.
+  line_->written.clear();
+  EXPECT_FALSE(form_->KeyPressed(Control::Edit2, {Key::kEscape}));
+  EXPECT_FALSE(form_->KeyPressed(Control::chkSaveToFileReq, {Key::kEnter}));
+  EXPECT_FALSE(form_->KeyPressed(std::nullopt, {Key::kEnter}));
+  EXPECT_FALSE(form_->KeyPressed(Control::Button4, {Key::kOther}));
+  EXPECT_EQ(line_->written, "");
+  EXPECT_TRUE(view_.boxes.empty());
+}
+
 TEST_F(FormLogicTest, ACloseInsideAWaitClosesOnceTheWaitingStepIsDone) {
   Start();
   view_.onDelay = [&](std::uint32_t ms) {
@@ -280,7 +316,7 @@ TEST_F(FormLogicTest, TypedPriceSurvivesTheTicksUntilSentOrLeft) {
   form_->FocusMoved(Control::Edit2);
   form_->ShowPriceText("12,34");
   EXPECT_EQ(Text(Control::Edit2), "5,5");
-  form_->EnterPressed(Control::Edit2);
+  form_->KeyPressed(Control::Edit2, {Key::kEnter});
   EXPECT_EQ(line_->written, PriceFrame("055000"));
   EXPECT_EQ(Text(Control::Edit2), "5,50");
   form_->ShowPriceText("12,34");
@@ -299,7 +335,7 @@ TEST_F(FormLogicTest, TypedPriceSurvivesTheTicksUntilSentOrLeft) {
 
   // A refused price stays typed.
   Type(Control::Edit2, "1000");
-  form_->EnterPressed(Control::Edit2);
+  form_->KeyPressed(Control::Edit2, {Key::kEnter});
   ASSERT_EQ(view_.boxes.size(), 1u);
   form_->ShowPriceText("12,34");
   EXPECT_EQ(Text(Control::Edit2), "1000");
