@@ -180,8 +180,13 @@ TEST_F(MonitorLogicTest, CopiesTheSelectedRowsInOrderAndSavesAllAsText) {
   monitorView_.saveAnswer = dir_.File("no/such.txt");
   monitor.Clicked(MonitorControl::kSave);
   ASSERT_EQ(messages_.size(), 1u);
-  EXPECT_EQ(messages_[0],
-            "Не удалось сохранить " + dir_.File("no/such.txt") + ": " + std::strerror(ENOENT));
+  const std::string failed = "Не удалось сохранить " + dir_.File("no/such.txt") + ": ";
+#ifdef _WIN32
+  EXPECT_EQ(messages_[0].rfind(failed, 0), 0u) << messages_[0];
+  EXPECT_GT(messages_[0].size(), failed.size()) << "a reason";
+#else
+  EXPECT_EQ(messages_[0], failed + std::strerror(ENOENT));
+#endif
 
   const std::pair<const char*, const char*> names[] = {{"/x/обмен", "/x/обмен.txt"},
                                                        {"/x/обмен.log", "/x/обмен.log"},
