@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QFileInfo>
 #include <QFont>
 #include <QFontInfo>
@@ -25,7 +26,6 @@
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
-#include <type_traits>
 #include <utility>
 
 #include "app/Clock.h"
@@ -108,8 +108,9 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   setAutoFillBackground(true);
   resize(kClientWidth, kClientHeight);
   CreateControls();
-  retryTimer_ = new QTimer(this);
-  retryTimer_->setInterval(FormLogic::kRetryMs);
+  auto* retry = new QTimer(this);
+  retry->setInterval(FormLogic::kRetryMs);
+  timers_[static_cast<std::size_t>(FormTimer::kReconnect)] = retry;
   logic_ = std::make_unique<FormLogic>(*this);
   ConnectControls();
 }
@@ -216,70 +217,18 @@ void TForm1::CreateControls() {
       case ControlKind::kStateLine:
         widget = new LinkStatusLine(parent);
         break;
-      case ControlKind::kTimer:
-        Timer1 = new QTimer(this);
-        Timer1->setInterval(kTimer1Millis);
-        Timer1->setObjectName(QString::fromLatin1(spec.name));
+      case ControlKind::kTimer: {
+        auto* timer = new QTimer(this);
+        timer->setInterval(kTimer1Millis);
+        timer->setObjectName(QString::fromLatin1(spec.name));
+        timers_[static_cast<std::size_t>(FormTimer::kPolling)] = timer;
         continue;
+      }
     }
     widget->setObjectName(QString::fromLatin1(spec.name));
     widgets_[static_cast<std::size_t>(spec.id)] = widget;
   }
-  // The typed members, for the view's own code and the window tests.
-  const auto Take = [this](auto*& member, Control control) {
-    member = static_cast<std::remove_reference_t<decltype(member)>>(Widget(control));
-  };
-  Take(PageControl1, Control::PageControl1);
-  Take(TabSheet1, Control::TabSheet1);
-  Take(TabSheet2, Control::TabSheet2);
-  Take(TabSheet3, Control::TabSheet3);
-  Take(Bevel1, Control::Bevel1);
-  Take(Bevel2, Control::Bevel2);
-  Take(Bevel3, Control::Bevel3);
-  Take(Label10, Control::Label10);
-  Take(cmbModel, Control::cmbModel);
-  Take(Button3, Control::Button3);
-  Take(Button1, Control::Button1);
-  Take(Button4, Control::Button4);
-  Take(Button5, Control::Button5);
-  Take(Memo1, Control::Memo1);
-  Take(Label1, Control::Label1);
-  Take(Edit1, Control::Edit1);
-  Take(Label2, Control::Label2);
-  Take(Label3, Control::Label3);
-  Take(Edit2, Control::Edit2);
-  Take(Label6, Control::Label6);
-  Take(Label5, Control::Label5);
-  Take(Edit3, Control::Edit3);
-  Take(Label4, Control::Label4);
-  Take(Label12, Control::Label12);
-  Take(Edit4, Control::Edit4);
-  Take(chkSaveToFileReq, Control::chkSaveToFileReq);
-  Take(chkSaveToFileCont, Control::chkSaveToFileCont);
-  Take(EditFname, Control::EditFname);
-  Take(btnFileSelect, Control::btnFileSelect);
-  Take(Button2, Control::Button2);
-  Take(GroupBox1, Control::GroupBox1);
-  Take(RadioButton1, Control::RadioButton1);
-  Take(RadioButton2, Control::RadioButton2);
-  Take(CheckBox1, Control::CheckBox1);
-  Take(Label17, Control::Label17);
-  Take(Label18, Control::Label18);
-  Take(Bevel4, Control::Bevel4);
-  Take(Label11, Control::Label11);
-  Take(cmbCOM, Control::cmbCOM);
-  Take(Label13, Control::Label13);
-  Take(cmbBaudRate, Control::cmbBaudRate);
-  Take(Label14, Control::Label14);
-  Take(cmbByteSize, Control::cmbByteSize);
-  Take(Label15, Control::Label15);
-  Take(cmbStop, Control::cmbStop);
-  Take(Label16, Control::Label16);
-  Take(cmbParity, Control::cmbParity);
-  Take(lblLinkState, Control::lblLinkState);
-  Take(btnMonitor, Control::btnMonitor);
-  Take(btnChooseDevice, Control::btnChooseDevice);
-  PageControl1->setCurrentIndex(0);
+  Get<QTabWidget>(Control::PageControl1)->setCurrentIndex(0);
   const auto order = ScalePageTabOrder();
   for (std::size_t i = 0; i + 1 < order.size(); ++i) {
     setTabOrder(Widget(order[i]), Widget(order[i + 1]));
@@ -317,14 +266,15 @@ void TForm1::ConnectControls() {
   f12->setContext(Qt::WindowShortcut);
   connect(f12, &QShortcut::activated, this,
           [this] { logic_->KeyPressed(FocusedControl(), {Key::kF12}); });
-  connect(EditFname, &QLineEdit::textChanged, this, [this] {
+  connect(Get<QLineEdit>(Control::EditFname), &QLineEdit::textChanged, this, [this] {
     if (!programSetting_) logic_->Edited(Control::EditFname);
   });
-  connect(Edit2, &QLineEdit::textEdited, this, [this] { logic_->Edited(Control::Edit2); });
-  Edit2->installEventFilter(this);
-  connect(Timer1, &QTimer::timeout, this, [this] { logic_->TimerTick(FormTimer::kPolling); });
-  connect(retryTimer_, &QTimer::timeout, this,
-          [this] { logic_->TimerTick(FormTimer::kReconnect); });
+  QLineEdit* price = Get<QLineEdit>(Control::Edit2);
+  connect(price, &QLineEdit::textEdited, this, [this] { logic_->Edited(Control::Edit2); });
+  price->installEventFilter(this);
+  for (const FormTimer timer : {FormTimer::kPolling, FormTimer::kReconnect}) {
+    connect(Timer(timer), &QTimer::timeout, this, [this, timer] { logic_->TimerTick(timer); });
+  }
   // Boxes and dialogs of their own, and a window that loses the activation, say nothing.
   connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
     if (now != nullptr && now->window() == this) logic_->FocusMoved(ControlOf(now));
@@ -357,7 +307,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-  logic_->CloseRequest();
+  logic_->Close(CloseCause::kWindow);
   event->accept();
 }
 
@@ -436,11 +386,14 @@ int TForm1::Selected(Control control) const {
 }
 
 void TForm1::SetMemo(const std::string& text) {
-  Memo1->setPlainText(QString::fromUtf8(text));
+  Get<QPlainTextEdit>(Control::Memo1)->setPlainText(QString::fromUtf8(text));
 }
 
-void TForm1::SetLinkState(const std::string& first, const std::string& rest) {
-  lblLinkState->ShowRows(QString::fromStdString(first), QString::fromStdString(rest));
+void TForm1::SetLinkState(const std::string& first, const std::string& rest,
+                          const std::string& tip) {
+  Get<LinkStatusLine>(Control::lblLinkState)
+      ->ShowRows(QString::fromStdString(first), QString::fromStdString(rest),
+                 QString::fromStdString(tip));
 }
 
 void TForm1::SetTitle(const std::string& title) {
@@ -528,16 +481,15 @@ void TForm1::ShowMonitor() {
 }
 
 void TForm1::SetTimer(FormTimer timer, bool running) {
-  QTimer* which = timer == FormTimer::kPolling ? Timer1 : retryTimer_;
   if (running) {
-    which->start();
+    Timer(timer)->start();
   } else {
-    which->stop();
+    Timer(timer)->stop();
   }
 }
 
 bool TForm1::TimerRunning(FormTimer timer) const {
-  return (timer == FormTimer::kPolling ? Timer1 : retryTimer_)->isActive();
+  return Timer(timer)->isActive();
 }
 
 void TForm1::Delay(std::uint32_t ms) {
@@ -556,6 +508,29 @@ void TForm1::WatchDevices(int handle) {
 
 void TForm1::CloseMessageBox() {
   CloseInnermostBox();
+}
+
+void TForm1::CloseBoxes() {
+  // Each box runs its own event loop inside the handler that opened it: closing the boxes lets
+  // those handlers return. All of them, however deeply nested: one left open would keep its
+  // handler waiting.
+  for (;;) {
+    QDialog* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (box == nullptr) {
+      for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* dialog = qobject_cast<QDialog*>(widget);
+        if (dialog != nullptr && dialog->isVisible()) box = dialog;
+      }
+    }
+    if (box == nullptr) break;
+    box->reject();
+    // A dialog that will not be hidden must not hold the loop.
+    if (box->isVisible()) box->hide();
+  }
+}
+
+void TForm1::HoldSessionEnd(const std::string&) {
+  // The desktop session ends the program with a signal: nothing to hold here.
 }
 
 }  // namespace trevalo

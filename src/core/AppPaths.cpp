@@ -78,10 +78,8 @@ std::string SettingsFilePath() {
   if (!FilesBesideExecutable()) {
     const std::string config = ConfigFolder();
     if (!config.empty()) {
-      const std::string folder = config + "trevalo/";
-      // A folder that cannot be made shows as the save's own "Unable to write to …".
-      MakeFolders(folder);
-      return folder + kSettingsFileName;
+      // Only named here: the folder is made by the first write (settings/IniFile).
+      return config + "trevalo/" + kSettingsFileName;
     }
   }
 #endif

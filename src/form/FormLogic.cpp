@@ -2,6 +2,7 @@
 // state, and the window's side of the core and of the settings.
 #include "form/FormLogic.h"
 
+#include <exception>
 #include <utility>
 
 #include "core/Cp1251.h"
@@ -13,6 +14,7 @@
 #include "protocols/FrameReading.h"
 #include "serial/LineTap.h"
 #include "serial/Link.h"
+#include "settings/Settings.h"
 
 namespace trevalo {
 
@@ -20,9 +22,7 @@ FormLogic::FormLogic(FormView& view)
     : view_(view),
       trace_([this](std::function<void()> call) { view_.Post(std::move(call)); }),
       describer_([](const std::string& device) { return DescribeDevice(device); }) {
-  previousBoxes_ =
-      SetBoxPresenter([this](const std::string& caption, const std::string& text,
-                             const std::string& detail) { PresentBox(caption, text, detail); });
+  outerBoxPresenter_ = SetBoxPresenter([this](const BoxMessage& box) { PresentBox(box); });
   SetFrameReader(ReadFrameOfModelInForce);
   trace_.Load();
   SetLinkStatusObserver([this] { OnLinkStatus(); });
@@ -38,7 +38,7 @@ FormLogic::FormLogic(FormView& view)
 FormLogic::~FormLogic() {
   SetLinkStatusObserver(nullptr);
   SetFrameReader({});
-  SetBoxPresenter(std::move(previousBoxes_));
+  SetBoxPresenter(std::move(outerBoxPresenter_));
 }
 
 void FormLogic::StartUp() {
@@ -47,10 +47,35 @@ void FormLogic::StartUp() {
   view_.ShowWindow();
 }
 
+void FormLogic::Close(CloseCause cause) {
+  if (cause == CloseCause::kSignal) SetShuttingDown(true);
+  view_.CloseBoxes();
+  CloseRequest();
+  if (cause != CloseCause::kSessionEnd || Destroyed()) return;
+  // Handlers inside their waits lie below this call and cannot return before it does; the
+  // process ends soon after. The settings were saved when the session's end was asked for.
+  RunGuarded([] { ClosePort(); });
+}
+
+bool FormLogic::SessionMayEnd() {
+  if (Destroyed()) return true;
+  std::exception_ptr failure;
+  try {
+    SaveSettings(-1, *this);
+    return true;
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  // Reported as every failed save is, with the session held while the box is open.
+  view_.HoldSessionEnd(kSessionEndHeld);
+  RunGuarded([&failure] { std::rethrow_exception(failure); });
+  view_.HoldSessionEnd("");
+  return false;
+}
+
 void FormLogic::CloseRequest() {
   if (events_.CloseRequested()) return;
   view_.SetTimer(FormTimer::kPolling, false);
-  reconnectStopped_ = true;
   view_.SetTimer(FormTimer::kReconnect, false);
   // A command inside its wait finishes on the open port first, as it would have had the
   // window stayed; the port is closed and the settings saved after it.
@@ -189,7 +214,7 @@ void FormLogic::TimerTick(FormTimer timer) {
 void FormLogic::DevicesChanged() {
   // Taken whatever happens next, so that the view's watch is not told of it again.
   const bool arrived = deviceWatch_.Drain();
-  if (!arrived || !LinkLost() || status_.serialNum <= 0 || reconnectStopped_) return;
+  if (!arrived || !LinkLost() || status_.serialNum <= 0 || events_.CloseRequested()) return;
   TryReconnect();
 }
 
@@ -204,23 +229,15 @@ void FormLogic::TryReconnect() {
   });
 }
 
-void FormLogic::PresentBox(const std::string& caption, const std::string& text,
-                           const std::string& detail) {
+void FormLogic::PresentBox(const BoxMessage& box) {
   // The boxes of the port's own failures (a tick's read, a command's write, an open) while the
   // link is lost are about the loss: once the reconnect has the port again they go by themselves.
-  bool aboutLoss = false;
-  if (LinkLost()) {
-    for (const std::string& message :
-         {ReadErrorMessage(), WriteErrorMessage(), OpenErrorMessage()}) {
-      if (text.rfind(message, 0) == 0) aboutLoss = true;
-    }
-  }
-  openBoxes_.push_back(aboutLoss);
+  boxesAboutLoss_.push_back(box.subject == BoxSubject::kPortFailure && LinkLost());
   struct Pop {
     std::vector<bool>& boxes;
     ~Pop() { boxes.pop_back(); }
-  } pop{openBoxes_};
-  view_.ShowMessageBox(caption, text, detail);
+  } pop{boxesAboutLoss_};
+  view_.ShowMessageBox(box.caption, box.text, box.detail);
 }
 
 // The program's own changes.
@@ -230,7 +247,7 @@ void FormLogic::SetCheckedByProgram(Control box, bool checked) {
   view_.SetChecked(box, checked);
   if (SpecOf(box).kind == ControlKind::kRadio) {
     if (!checked) return;
-    for (Control other : {Control::RadioButton1, Control::RadioButton2}) {
+    for (Control other : RadioGroupOf(box)) {
       if (other != box) view_.SetChecked(other, false);
     }
   }
@@ -241,10 +258,8 @@ void FormLogic::SetTextByProgram(Control field, const std::string& text) {
   const std::string before = view_.Text(field);
   view_.SetText(field, text);
   if (field != Control::EditFname) return;
-  fnameShown_ = view_.Text(field);
-  fnameShownFor_ = text;
-  fnameKnown_ = true;
-  if (fnameShown_ != before) events_.Dispatch(HandlerOf(field));
+  dataFileShown_ = ShownPath{text, view_.Text(field)};
+  if (dataFileShown_->shown != before) events_.Dispatch(HandlerOf(field));
 }
 
 // The link's state.
@@ -256,8 +271,8 @@ void FormLogic::OnLinkStatus() {
   if (status_.condition == LinkCondition::kLost && !status_.device.empty()) {
     deviceWatch_.WatchPath(status_.device);
   }
-  if (wasLost && status_.condition != LinkCondition::kLost && !openBoxes_.empty() &&
-      openBoxes_.back()) {
+  if (wasLost && status_.condition != LinkCondition::kLost && !boxesAboutLoss_.empty() &&
+      boxesAboutLoss_.back()) {
     view_.CloseMessageBox();
   }
   if (status_.condition != LinkCondition::kConnected && status_.serialNum > 0) {
@@ -268,7 +283,7 @@ void FormLogic::OnLinkStatus() {
   // Each failed open starts the second again, so that a retry never follows an open at once;
   // no open has been tried before the first one (serialNum 0).
   const bool retry = status_.condition == LinkCondition::kLost && status_.serialNum > 0;
-  view_.SetTimer(FormTimer::kReconnect, retry && !reconnectStopped_);
+  view_.SetTimer(FormTimer::kReconnect, retry && !events_.CloseRequested());
 }
 
 void FormLogic::MarkReadings(bool stale) {
@@ -300,7 +315,7 @@ void FormLogic::ShowLinkState() {
     description_ = describer_(status_.device);
   }
   const LinkStateRows rows = LinkStateRowsFor(status_, description_);
-  view_.SetLinkState(rows.first, rows.rest);
+  view_.SetLinkState(rows.first, rows.rest, rows.tip);
 }
 
 // AppUi.
@@ -353,8 +368,8 @@ void FormLogic::SetMemoText(const std::string& cp1251) {
   view_.SetMemo(shown);
 }
 
-void FormLogic::ShowMessage(const std::string& utf8) {
-  ShowMessageBox(utf8);
+void FormLogic::ShowMessage(const std::string& utf8, BoxSubject subject) {
+  ShowMessageBox(utf8, "", subject);
 }
 
 void FormLogic::Delay(std::uint32_t ms) {

@@ -3,6 +3,9 @@
 #include <utility>
 
 #include "core/Errors.h"
+#ifndef _WIN32
+#include "core/UserFolders.h"
+#endif
 
 namespace trevalo {
 
@@ -52,7 +55,17 @@ void IniFile::Replace(const IniText& text, const FileUpdateLock& lock) {
   }
 }
 
+void IniFile::MakeFolder() const {
+#ifndef _WIN32
+  // The settings folder in the user's configuration is made by the first write, never by
+  // asking where it is. One that cannot be made shows as the write's own "Unable to write to".
+  const std::size_t slash = path_.rfind('/');
+  if (slash != std::string::npos && slash > 0) MakeFolders(path_.substr(0, slash + 1));
+#endif
+}
+
 void IniFile::Write(const IniChanges& changes) {
+  MakeFolder();
   // From the read to the replace, so that another copy's write in between is not undone.
   const FileUpdateLock lock(path_);
   IniText text = ReadForUpdate();

@@ -7,11 +7,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "core/AppPaths.h"
 #include "form/ErrorBox.h"
 #include "form/ScopedRestore.h"
-#include "serial/Link.h"
-#include "settings/Settings.h"
 #include "win32view/ControlFactory.h"
 #include "win32view/DevicePicker.h"
 #include "win32view/Dpi.h"
@@ -29,8 +26,8 @@ namespace {
 
 constexpr UINT kRunPosted = WM_APP + 1;
 constexpr UINT_PTR kTimerIds[] = {1, 2};  // by FormTimer
-constexpr DWORD kFormStyle =
-    WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+// An ordinary sizeable window, as the Qt one: its controls keep their places whatever its size.
+constexpr DWORD kFormStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
 constexpr DWORD kFormExStyle = WS_EX_CONTROLPARENT;
 
 void RegisterClasses() {
@@ -299,11 +296,8 @@ void MainWindow::OnCommand(Control control, int code) {
       if (now == checked_[i]) break;
       checked_[i] = now;
       if (SpecOf(control).kind == ControlKind::kRadio && now) {
-        for (const ControlSpec& other : ControlTable()) {
-          if (other.kind == ControlKind::kRadio && other.id != control &&
-              other.parent == SpecOf(control).parent) {
-            checked_[Index(other.id)] = false;
-          }
+        for (Control other : RadioGroupOf(control)) {
+          if (other != control) checked_[Index(other)] = false;
         }
       }
       if (!programSetting_) logic_->Toggled(control);
@@ -342,19 +336,16 @@ LRESULT MainWindow::OnMessage(HWND window, UINT message, WPARAM wParam, LPARAM l
   if (OnChildMessage(window, message, wParam, lParam, result)) return result;
   switch (message) {
     case WM_CLOSE:
-      // The close button cannot be pressed while a box or dialog is open (the window is
-      // disabled then); another program's close can, and closes them.
-      if (::IsWindowEnabled(window_)) {
-        logic_->CloseRequest();
-      } else {
-        CloseFromOutside();
-      }
+      // The close button, Alt+F4, or another program (which can close the window while a box
+      // or dialog is open).
+      logic_->Close(CloseCause::kWindow);
       return 0;
     case WM_QUERYENDSESSION:
-      // Log-off or shutdown may go ahead; the close follows when it does (WM_ENDSESSION).
-      return TRUE;
+      // Log-off or shutdown may go ahead once the settings are saved: after WM_ENDSESSION the
+      // process is gone.
+      return logic_->SessionMayEnd() ? TRUE : FALSE;
     case WM_ENDSESSION:
-      if (wParam) EndSession();
+      if (wParam) logic_->Close(CloseCause::kSessionEnd);
       return 0;
     case WM_TIMER:
       if (wParam == kTimerIds[0]) logic_->TimerTick(FormTimer::kPolling);
@@ -438,26 +429,6 @@ void MainWindow::NoteFocus() {
   if (focus == lastFocus_ || focus == nullptr || !::IsChild(window_, focus)) return;
   lastFocus_ = focus;
   if (logic_) logic_->FocusMoved(ControlOf(focus));
-}
-
-void MainWindow::CloseFromOutside() {
-  // No box may hold the close up: the open ones are closed as their Cancel would, so that the
-  // handlers waiting on them return; later ones only write to standard error.
-  SetShuttingDown(true);
-  CloseAllDialogs();
-  logic_->CloseRequest();
-}
-
-void MainWindow::EndSession() {
-  CloseFromOutside();
-  // Handlers inside their waits and boxes lie below this message on the stack and cannot
-  // return before it does; the process ends soon after it returns. Their close cannot wait
-  // for them: the settings are saved and the port closed now, as the close would.
-  if (logic_->Destroyed()) return;
-  RunGuarded([this] {
-    SaveSettings(-1, *logic_);
-    ClosePort();
-  });
 }
 
 // FormView.
@@ -545,12 +516,10 @@ void MainWindow::SetChecked(Control control, bool checked) {
   ::SendMessageW(ControlWindow(control), BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
   checked_[Index(control)] = checked;
   if (!checked || SpecOf(control).kind != ControlKind::kRadio) return;
-  for (const ControlSpec& other : ControlTable()) {
-    if (other.kind == ControlKind::kRadio && other.id != control &&
-        other.parent == SpecOf(control).parent) {
-      ::SendMessageW(ControlWindow(other.id), BM_SETCHECK, BST_UNCHECKED, 0);
-      checked_[Index(other.id)] = false;
-    }
+  for (Control other : RadioGroupOf(control)) {
+    if (other == control) continue;
+    ::SendMessageW(ControlWindow(other), BM_SETCHECK, BST_UNCHECKED, 0);
+    checked_[Index(other)] = false;
   }
 }
 
@@ -573,14 +542,14 @@ void MainWindow::SetMemo(const std::string& text) {
   ::SetWindowTextW(ControlWindow(Control::Memo1), WithCrLf(Wide(text)).c_str());
 }
 
-void MainWindow::SetLinkState(const std::string& first, const std::string& rest) {
+void MainWindow::SetLinkState(const std::string& first, const std::string& rest,
+                              const std::string& tip) {
   HWND line = ControlWindow(Control::lblLinkState);
-  const std::wstring settingsRow = L"Файл настроек: " + Wide(SettingsFilePath());
   linkFirst_ = Wide(first);
   linkRest_ = Wide(rest);
   if (first.empty() && rest.empty()) {
     ::SetWindowTextW(line, L"");
-    toolTips_.Set(line, settingsRow);
+    toolTips_.Set(line, Wide(tip));
     return;
   }
   // A long device name is cut in its middle to fit; the tip has it all.
@@ -597,7 +566,7 @@ void MainWindow::SetLinkState(const std::string& first, const std::string& rest)
   ::SelectObject(dc, old);
   ::ReleaseDC(line, dc);
   ::SetWindowTextW(line, WithCrLf(shortFirst + linkRest_).c_str());
-  toolTips_.Set(line, linkFirst_ + linkRest_ + L"\n" + settingsRow);
+  toolTips_.Set(line, Wide(tip));
 }
 
 void MainWindow::SetTitle(const std::string& title) {
@@ -670,6 +639,18 @@ void MainWindow::ShowMessageBox(const std::string& caption, const std::string& t
 
 void MainWindow::CloseMessageBox() {
   CloseInnermostBox();
+}
+
+void MainWindow::CloseBoxes() {
+  CloseAllDialogs();
+}
+
+void MainWindow::HoldSessionEnd(const std::string& reason) {
+  if (reason.empty()) {
+    ::ShutdownBlockReasonDestroy(window_);
+  } else {
+    ::ShutdownBlockReasonCreate(window_, Wide(reason).c_str());
+  }
 }
 
 std::string MainWindow::AskSaveFile(const std::string& folder, const std::string& name,

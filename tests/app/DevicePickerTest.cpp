@@ -88,14 +88,16 @@ TEST_F(DevicePickerTest, PickingAnAdapterMapsTheSelectedPortToItAndReopens) {
   TForm1& form = Start();
   messages_.clear();
   ASSERT_FALSE(PortHandle && PortHandle->IsOpen());
-  EXPECT_EQ(form.btnChooseDevice->text(), QString::fromUtf8("Выбрать устройство…"));
-  EXPECT_EQ(form.btnChooseDevice->parentWidget(), form.TabSheet3);
+  EXPECT_EQ(form.Get<QPushButton>(Control::btnChooseDevice)->text(),
+            QString::fromUtf8("Выбрать устройство…"));
+  EXPECT_EQ(form.Get<QPushButton>(Control::btnChooseDevice)->parentWidget(),
+            form.Get<QWidget>(Control::TabSheet3));
 
   form.Logic().ApplyDeviceChoice(ById());
   EXPECT_TRUE(messages_.empty()) << messages_[0];
   EXPECT_NE(SettingsText().find("COM3=" + ById() + "\r\n"), std::string::npos) << SettingsText();
   ASSERT_TRUE(PortHandle && PortHandle->IsOpen());
-  EXPECT_EQ(form.cmbCOM->currentIndex(), 2);
+  EXPECT_EQ(form.Get<QComboBox>(Control::cmbCOM)->currentIndex(), 2);
   TxBuffer[0] = 'P';
   WritePort(1);
   EXPECT_EQ(pty.Receive(1), "P");
@@ -124,9 +126,10 @@ TEST_F(DevicePickerTest, TheLinkStateLineSaysWhatTheDeviceBehindThePortIs) {
   TForm1& form = Start();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.device);
-    Pick(form.cmbCOM, c.port - 1);
+    Pick(form.Get<QComboBox>(Control::cmbCOM), c.port - 1);
     // The whole rows are in the tip; the shown first row is cut to fit.
-    const std::string rows = form.lblLinkState->toolTip().toStdString();
+    const std::string rows =
+        form.Get<LinkStatusLine>(Control::lblLinkState)->toolTip().toStdString();
     EXPECT_EQ(rows.substr(0, rows.find('\n')),
               "COM" + std::to_string(c.port) + ": " + c.device + " (" + c.description + ")");
   }

@@ -36,7 +36,7 @@ class MonitorWindowTest : public AppTest {
   }
   MonitorWindow& OpenWithF12() {
     QApplication::setActiveWindow(form_.get());
-    QTest::keyClick(form_->cmbModel, Qt::Key_F12);
+    QTest::keyClick(form_->Get<QComboBox>(Control::cmbModel), Qt::Key_F12);
     EXPECT_NE(form_->Monitor(), nullptr);
     if (!form_->Monitor()) form_->ShowMonitor();
     return *form_->Monitor();
@@ -52,8 +52,10 @@ class MonitorWindowTest : public AppTest {
 
 TEST_F(MonitorWindowTest, F12AndTheButtonOpenTheMonitorWhichSeesTheLineWhileOpen) {
   TForm1& form = StartModel0();
-  EXPECT_EQ(form.btnMonitor->text(), QString::fromUtf8("Монитор обмена…"));
-  EXPECT_EQ(form.btnMonitor->parentWidget(), form.TabSheet3);
+  EXPECT_EQ(form.Get<QPushButton>(Control::btnMonitor)->text(),
+            QString::fromUtf8("Монитор обмена…"));
+  EXPECT_EQ(form.Get<QPushButton>(Control::btnMonitor)->parentWidget(),
+            form.Get<QWidget>(Control::TabSheet3));
   EXPECT_EQ(form.Monitor(), nullptr);
   EXPECT_FALSE(LineTapActive());  // closed and no trace: nothing listens
 
@@ -61,7 +63,7 @@ TEST_F(MonitorWindowTest, F12AndTheButtonOpenTheMonitorWhichSeesTheLineWhileOpen
   EXPECT_TRUE(window.isVisible());
   EXPECT_EQ(window.windowTitle(), QString::fromUtf8("Монитор обмена"));
   EXPECT_TRUE(LineTapActive());
-  Pick(form.cmbCOM, 4);  // reopens the port: COM3 closed, COM5 opened
+  Pick(form.Get<QComboBox>(Control::cmbCOM), 4);  // reopens the port: COM3 closed, COM5 opened
   window.Logic().FlushPending();
   MonitorModel& model = window.Model();
   ASSERT_EQ(model.rowCount(), 2);
@@ -75,7 +77,7 @@ TEST_F(MonitorWindowTest, F12AndTheButtonOpenTheMonitorWhichSeesTheLineWhileOpen
             QString::fromUtf8("Байты"));
 
   // The information request and its answer, with their readings and colours.
-  QTest::mouseClick(form.Button4, Qt::LeftButton);
+  QTest::mouseClick(form.Get<QPushButton>(Control::Button4), Qt::LeftButton);
   window.Logic().FlushPending();
   ASSERT_GE(model.rowCount(), 4);
   const int request = model.rowCount() - 2;
@@ -87,10 +89,10 @@ TEST_F(MonitorWindowTest, F12AndTheButtonOpenTheMonitorWhichSeesTheLineWhileOpen
   window.close();
   EXPECT_FALSE(LineTapActive());
   const int rows = model.rowCount();
-  QTest::mouseClick(form.Button4, Qt::LeftButton);
+  QTest::mouseClick(form.Get<QPushButton>(Control::Button4), Qt::LeftButton);
   EXPECT_EQ(model.rowCount(), rows);
 
-  QTest::mouseClick(form.btnMonitor, Qt::LeftButton);
+  QTest::mouseClick(form.Get<QPushButton>(Control::btnMonitor), Qt::LeftButton);
   EXPECT_TRUE(window.isVisible());
   EXPECT_EQ(model.rowCount(), rows);  // what was seen stays until cleared
   QTest::keyClick(&window, Qt::Key_Escape);

@@ -1,6 +1,7 @@
 // Form1's behaviour on the recording view: the model profiles and their nested cycles, the
 // handlers of the lists, boxes and buttons, one request per click, a close inside a wait, the
 // typed price, the results-file controls and the device choice.
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -277,7 +278,7 @@ TEST_F(FormLogicTest, KeysAreDecidedOnceEnterSendsThePriceOrClicksAndF12OpensThe
 TEST_F(FormLogicTest, ACloseInsideAWaitClosesOnceTheWaitingStepIsDone) {
   Start();
   view_.onDelay = [&](std::uint32_t ms) {
-    form_->CloseRequest();
+    form_->Close(CloseCause::kWindow);
     EXPECT_FALSE(form_->Destroyed()) << "still inside the request";
     EXPECT_TRUE(line_->open);
     line_->Advance(ms);
@@ -291,8 +292,65 @@ TEST_F(FormLogicTest, ACloseInsideAWaitClosesOnceTheWaitingStepIsDone) {
   // No tick starts after the close.
   form_->SetTimerEnabled(true);
   EXPECT_FALSE(view_.TimerRunning(FormTimer::kPolling));
-  form_->CloseRequest();
+  form_->Close(CloseCause::kWindow);
   EXPECT_EQ(view_.finished, 1);
+}
+
+// Every close comes through one call: the window's own, another program's, a signal's, the end
+// of a Windows session.
+TEST_F(FormLogicTest, EveryCloseClosesTheOpenBoxesSavesAndClosesThePort) {
+  for (const CloseCause cause : {CloseCause::kWindow, CloseCause::kSignal}) {
+    Restart("[Device]\r\nModelIndex=0\r\n");
+    const bool shuttingDown = SetShuttingDown(false);
+    form_->Close(cause);
+    EXPECT_EQ(view_.allBoxesClosed, 1);
+    EXPECT_TRUE(form_->Destroyed());
+    EXPECT_FALSE(line_->open);
+    EXPECT_NE(SettingsText().find("[Device0]"), std::string::npos);
+    // After a signal nobody may be there to answer a box: its text goes to standard error.
+    ShowMessageBox("после закрытия");
+    EXPECT_EQ(view_.boxes.empty(), cause == CloseCause::kSignal);
+    SetShuttingDown(shuttingDown);
+  }
+}
+
+TEST_F(FormLogicTest, TheSessionsEndSavesFirstThenClosesThePortBelowAWaitingStep) {
+  Start();
+  Toggle(Control::chkSaveToFileReq);
+  // Asked while a command waits for its answer: saved now, the session may end.
+  bool ended = false;
+  view_.onDelay = [&](std::uint32_t ms) {
+    if (!ended) {
+      ended = true;
+      EXPECT_TRUE(form_->SessionMayEnd());
+      EXPECT_NE(SettingsText().find("DataNeedSave=1\r\n"), std::string::npos) << SettingsText();
+      // The session ends: the port is closed now, though the step still waits.
+      form_->Close(CloseCause::kSessionEnd);
+      EXPECT_FALSE(line_->open);
+      EXPECT_FALSE(form_->Destroyed());
+    }
+    line_->Advance(ms);
+  };
+  Click(Control::Button4);
+  EXPECT_TRUE(ended);
+  EXPECT_TRUE(view_.sessionHolds.empty());
+}
+
+TEST_F(FormLogicTest, ASessionEndWhoseSaveFailsIsHeldWhileTheBoxSaysWhy) {
+  Start();
+  // A folder where the settings file should be: the kernel refuses to replace it.
+  const std::string settings = dir_.File("Trevalo.ini");
+  std::filesystem::remove(settings);
+  ASSERT_TRUE(std::filesystem::create_directory(settings));
+  std::vector<std::string> holdsAtBox;
+  view_.onBox = [&](const FakeBox&) { holdsAtBox = view_.sessionHolds; };
+  EXPECT_FALSE(form_->SessionMayEnd());
+  ASSERT_EQ(BoxTexts().size(), 1u);
+  EXPECT_EQ(BoxTexts()[0], "Unable to write to " + settings + ".");
+  EXPECT_EQ(holdsAtBox, std::vector<std::string>{FormLogic::kSessionEndHeld});
+  EXPECT_EQ(view_.sessionHolds, (std::vector<std::string>{FormLogic::kSessionEndHeld, ""}));
+  EXPECT_FALSE(form_->Destroyed());
+  EXPECT_TRUE(line_->open);
 }
 
 TEST_F(FormLogicTest, TimerSwitchRestartsOnlyWhenItWasOff) {
@@ -403,6 +461,9 @@ TEST_F(FormLogicTest, MemoShowsWindows1251TextUpToItsFirstZeroByte) {
 
 TEST_F(FormLogicTest, TheMonitorButtonOpensTheMonitorAndTheDeviceListMapsThePort) {
   Start();
+  // The state line's tip ends with where the settings (and the Ports mapping) are kept.
+  const std::string settingsRow = "\nФайл настроек: " + dir_.File("Trevalo.ini");
+  EXPECT_EQ(view_.linkTip, view_.linkState + settingsRow);
   Click(Control::btnMonitor);
   EXPECT_EQ(view_.monitorShown, 1);
   // Nothing picked: nothing happens.
