@@ -64,7 +64,8 @@ void WeightSeries::Append(const WeightSample& sample) {
       before.shrink_to_fit();
       expected = before.size();
     }
-    blocks_.push_back(std::make_unique<Block>());
+    // Left unset: every slot is written before it is read.
+    blocks_.push_back(std::unique_ptr<Block>(new Block));
     blocks_.back()->raw.reserve(expected);
   }
   Block& block = *blocks_.back();
@@ -75,7 +76,7 @@ void WeightSeries::Append(const WeightSample& sample) {
   if (sample.stableByScale) flags |= reading_flag::kStableByScale;
   if (sample.overload) flags |= reading_flag::kOverload;
   if (sample.price || sample.cost) {
-    if (!block.money) block.money = std::make_unique<double[]>(2 * kBlockReadings);
+    if (!block.money) block.money = std::make_unique_for_overwrite<double[]>(2 * kBlockReadings);
     if (sample.price) flags |= reading_flag::kPrice;
     if (sample.cost) flags |= reading_flag::kCost;
     block.money[2 * slot] = sample.price.value_or(0);
