@@ -32,8 +32,6 @@ class EventRules {
   bool CloseRequested() const { return closeRequested_; }
   // The close has been finished.
   bool Closed() const { return closed_; }
-  // An entry point runs now (perhaps inside its wait or box).
-  bool Running() const { return running_ > 0; }
 
  private:
   void FinishClose();

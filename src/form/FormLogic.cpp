@@ -173,9 +173,10 @@ void FormLogic::TimerTick(FormTimer timer) {
     return;
   }
   if (timer == FormTimer::kReadings) {
-    // Never inside a handler's or tick's wait or box: that step may be waiting for an answer
-    // of its own on the same line.
-    if (ticking_ || events_.Running() || events_.CloseRequested()) return;
+    // Never inside a wait or a box of a command or tick: that step may be waiting for an answer
+    // of its own on the same line. (A window of its own that a handler keeps open, a dialog,
+    // lets it run: such a handler does not use the line meanwhile.)
+    if (ticking_ || waiting_ > 0 || !openBoxes_.empty() || events_.CloseRequested()) return;
     RunGuarded([this] { pacer_.Tick(); });
     return;
   }
@@ -361,6 +362,7 @@ void FormLogic::ShowMessage(const std::string& utf8) {
 }
 
 void FormLogic::Delay(std::uint32_t ms) {
+  const ScopedRestore<int> waiting(waiting_, waiting_ + 1);
   view_.Delay(ms);
 }
 

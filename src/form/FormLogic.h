@@ -181,6 +181,8 @@ class FormLogic : public AppUi, public SettingsHost {
   bool reconnecting_ = false;
   // A tick runs (inside its wait or its box): no other tick may start inside it.
   bool ticking_ = false;
+  // Waits (Delay) under way, of commands and ticks.
+  int waiting_ = 0;
   // The boxes open now, innermost last: whether each is about the lost port.
   std::vector<bool> openBoxes_;
   bool readingsStale_ = false;

@@ -22,8 +22,8 @@ class ReadingPacer {
   static constexpr std::uint64_t kAnswerMicros = 700000;
 
   // One look at the line: asks, or takes what has arrived of the answer. Only for Tiger 15 on
-  // an open link, and only when no handler or tick of the window runs (none may be waiting
-  // for an answer of its own).
+  // an open link; the window calls it only outside the waits and boxes of its commands and
+  // ticks (one of them may be waiting for an answer of its own).
   void Tick();
   // Forgets the request under way.
   void Reset();

@@ -285,6 +285,29 @@ TEST_F(PacerTest, AsksOnlyWhileWantedAndLeavesTheFieldsAndTheResultsFileAlone) {
   EXPECT_EQ(Requests(), requests);
 }
 
+TEST_F(PacerTest, NeverRunsInsideABox) {
+  Start();
+  form_->WantReadings(true);
+  Pace(500);
+  int requestsInside = -1;
+  view_.onBox = [&](const FakeBox&) {
+    const int before = Requests();
+    for (int i = 0; i < 10; ++i) {
+      line_->Advance(ReadingPacer::kTickMillis);
+      form_->TimerTick(FormTimer::kReadings);
+    }
+    requestsInside = Requests() - before;
+  };
+  Type(Control::Edit2, "abc");
+  Click(Control::Button1);
+  ASSERT_EQ(view_.boxes.size(), 1u);
+  EXPECT_EQ(requestsInside, 0);
+  // Once the box is closed it asks again.
+  const int before = Requests();
+  Pace(500);
+  EXPECT_GT(Requests(), before);
+}
+
 TEST_F(PacerTest, NeverRunsInsideAHandlersWait) {
   Start();
   form_->WantReadings(true);
