@@ -125,6 +125,8 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   CreateControls();
   retryTimer_ = new QTimer(this);
   retryTimer_->setInterval(FormLogic::kRetryMs);
+  readingsTimer_ = new QTimer(this);
+  readingsTimer_->setInterval(FormLogic::kReadingsMs);
   logic_ = std::make_unique<FormLogic>(*this);
   Monitor = new LineMonitor(*this, logic_->Trace());
   ConnectControls();
@@ -337,6 +339,8 @@ void TForm1::ConnectControls() {
   connect(Timer1, &QTimer::timeout, this, [this] { logic_->TimerTick(FormTimer::kPolling); });
   connect(retryTimer_, &QTimer::timeout, this,
           [this] { logic_->TimerTick(FormTimer::kReconnect); });
+  connect(readingsTimer_, &QTimer::timeout, this,
+          [this] { logic_->TimerTick(FormTimer::kReadings); });
   // Boxes and dialogs of their own, and a window that loses the activation, say nothing.
   connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
     if (now != nullptr && now->window() == this) logic_->FocusMoved(ControlOf(now));
@@ -542,8 +546,20 @@ void TForm1::ShowMonitor() {
   Monitor->Show();
 }
 
+QTimer* TForm1::TimerOf(FormTimer timer) const {
+  switch (timer) {
+    case FormTimer::kPolling:
+      return Timer1;
+    case FormTimer::kReconnect:
+      return retryTimer_;
+    case FormTimer::kReadings:
+      break;
+  }
+  return readingsTimer_;
+}
+
 void TForm1::SetTimer(FormTimer timer, bool running) {
-  QTimer* which = timer == FormTimer::kPolling ? Timer1 : retryTimer_;
+  QTimer* which = TimerOf(timer);
   if (running) {
     which->start();
   } else {
@@ -552,7 +568,7 @@ void TForm1::SetTimer(FormTimer timer, bool running) {
 }
 
 bool TForm1::TimerRunning(FormTimer timer) const {
-  return (timer == FormTimer::kPolling ? Timer1 : retryTimer_)->isActive();
+  return TimerOf(timer)->isActive();
 }
 
 void TForm1::Delay(std::uint32_t ms) {

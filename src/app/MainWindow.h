@@ -160,9 +160,11 @@ class TForm1 : public QWidget, public FormView {
   void CreateControls();
   void ConnectControls();
   std::optional<Control> ControlOf(const QWidget* widget) const;
+  QTimer* TimerOf(FormTimer timer) const;
 
   std::array<QWidget*, kControlCount> widgets_{};
   QTimer* retryTimer_ = nullptr;
+  QTimer* readingsTimer_ = nullptr;
   std::unique_ptr<FormLogic> logic_;
   std::function<void()> onClosed_;
   // The program sets a control: the control's signals report nothing to FormLogic.

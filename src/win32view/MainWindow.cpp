@@ -28,7 +28,9 @@ namespace trevalo::win32 {
 namespace {
 
 constexpr UINT kRunPosted = WM_APP + 1;
-constexpr UINT_PTR kTimerIds[] = {1, 2};  // by FormTimer
+constexpr UINT_PTR kTimerIds[] = {1, 2, 3};  // by FormTimer
+constexpr UINT kTimerPeriods[] = {kTimer1Millis, FormLogic::kRetryMs, FormLogic::kReadingsMs};
+constexpr FormTimer kTimers[] = {FormTimer::kPolling, FormTimer::kReconnect, FormTimer::kReadings};
 constexpr DWORD kFormStyle =
     WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
 constexpr DWORD kFormExStyle = WS_EX_CONTROLPARENT;
@@ -357,8 +359,9 @@ LRESULT MainWindow::OnMessage(HWND window, UINT message, WPARAM wParam, LPARAM l
       if (wParam) EndSession();
       return 0;
     case WM_TIMER:
-      if (wParam == kTimerIds[0]) logic_->TimerTick(FormTimer::kPolling);
-      if (wParam == kTimerIds[1]) logic_->TimerTick(FormTimer::kReconnect);
+      for (std::size_t which = 0; which < std::size(kTimerIds); ++which) {
+        if (wParam == kTimerIds[which]) logic_->TimerTick(kTimers[which]);
+      }
       return 0;
     case kRunPosted: {
       if (posted_.empty()) return 0;
@@ -708,11 +711,10 @@ void MainWindow::ShowMonitor() {
 }
 
 void MainWindow::SetTimer(FormTimer timer, bool running) {
-  const std::size_t which = timer == FormTimer::kPolling ? 0 : 1;
-  const UINT period = timer == FormTimer::kPolling ? kTimer1Millis : FormLogic::kRetryMs;
+  const auto which = static_cast<std::size_t>(timer);
   // Setting a running timer again starts its period afresh.
   if (running) {
-    ::SetTimer(window_, kTimerIds[which], period, nullptr);
+    ::SetTimer(window_, kTimerIds[which], kTimerPeriods[which], nullptr);
   } else {
     ::KillTimer(window_, kTimerIds[which]);
   }
@@ -720,7 +722,7 @@ void MainWindow::SetTimer(FormTimer timer, bool running) {
 }
 
 bool MainWindow::TimerRunning(FormTimer timer) const {
-  return timers_[timer == FormTimer::kPolling ? 0 : 1];
+  return timers_[static_cast<std::size_t>(timer)];
 }
 
 void MainWindow::Delay(std::uint32_t ms) {
