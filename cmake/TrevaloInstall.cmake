@@ -16,6 +16,16 @@ if(WIN32)
   return()
 endif()
 
+# The compiler's identification (.comment) and the old .note section are no use in an
+# installed program; Debian's own strip drops them too. The prefix is the install's (--prefix).
+if(CMAKE_OBJCOPY)
+  foreach(program ${TREVALO_INSTALLED_PROGRAMS})
+    set(installed "\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/${program}")
+    install(CODE "execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+      --remove-section=.note \"${installed}\" COMMAND_ERROR_IS_FATAL ANY)")
+  endforeach()
+endif()
+
 set(packaging ${PROJECT_SOURCE_DIR}/packaging)
 if(TREVALO_GUI)
   install(FILES ${packaging}/trevalo.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)

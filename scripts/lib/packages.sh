@@ -31,6 +31,11 @@ TREVALO_RUN_PACKAGES=(xvfb imagemagick fonts-liberation2)
 TREVALO_WINDOWS_PACKAGES=(cmake ninja-build g++ g++-mingw-w64-x86-64-posix googletest
                           libgtest-dev wine wine64 socat xvfb fonts-wine locales)
 
+# What scripts/package-windows needs besides the cross-build (and scripts/test-windows, which
+# makes the downloads and tries them under Wine): the installer's compiler (nsis), the guide in
+# HTML (pandoc), the zip (zip, unzip).
+TREVALO_WINDOWS_DIST_PACKAGES=(nsis pandoc zip unzip)
+
 # What scripts/package needs besides the build: manual pages from help texts, the Debian
 # package tools (dpkg-shlibdeps finds the dependencies), file (CPack and the strip check),
 # lintian and desktop-file-validate for its checks.

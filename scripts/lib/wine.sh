@@ -10,24 +10,35 @@ source "$(dirname "${BASH_SOURCE[0]}")/xvfb.sh"
 
 wine_socat_pid=""
 wine_work=""
+wine_saved_home=""
 
-# wine_start [--display [--desktop WxH]]: the prefix, the ports and the server; with
+# wine_start [--display [--desktop WxH]] [--home]: the prefix, the ports and the server; with
 # --display also Xvfb; with --desktop a Wine virtual desktop of that size on it, in which Wine
-# draws the windows' frames and captions itself (there is no window manager).
+# draws the windows' frames and captions itself (there is no window manager); with --home a
+# home folder of its own (HOME, until wine_stop), so that the prefix's Documents and Desktop
+# cannot be links into the user's.
 wine_start() {
-  local display="" desktop=""
+  local display="" desktop="" home=""
   while [ $# -gt 0 ]; do
     case $1 in
       --display) display=1 ;;
       --desktop) desktop=$2; shift ;;
+      --home) home=1 ;;
     esac
     shift
   done
   WINEPREFIX=$(mktemp -d /tmp/trevalo-wine.XXXXXX)
-  export WINEPREFIX WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  # No menu entries made on the host for shortcuts a program creates (winemenubuilder).
+  export WINEPREFIX WINEARCH=win64 WINEDEBUG=-all \
+    WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
   # No Wine window goes to the user's own display, and none waits for one.
   unset DISPLAY WAYLAND_DISPLAY
   wine_work=$(mktemp -d /tmp/trevalo-wine-work.XXXXXX)
+  if [ -n "$home" ]; then
+    wine_saved_home=$HOME
+    export HOME=$wine_work/home
+    mkdir "$HOME"
+  fi
 
   # The size of a common laptop screen; 24-bit colour, as the screenshots need.
   [ -z "$display" ] || xvfb_start 1366x768x24 "$wine_work" || return 1
@@ -73,6 +84,8 @@ wine_stop() {
   xvfb_stop
   [ -n "${WINEPREFIX:-}" ] && rm -rf "$WINEPREFIX"
   [ -n "$wine_work" ] && rm -rf "$wine_work"
+  [ -n "$wine_saved_home" ] && export HOME=$wine_saved_home
+  wine_saved_home=""
   wine_socat_pid=""
   wine_work=""
 }

@@ -12,6 +12,7 @@
 #include "protocols/DeliveryGap.h"
 #include "protocols/LetterCommands.h"
 #include "protocols/Reading.h"
+#include "protocols/RecordFeed.h"
 #include "results/ResultsLog.h"
 #include "serial/LineErrorMessage.h"
 #include "serial/LineTap.h"
@@ -60,6 +61,12 @@ const char* DropReason(DigitRecordFramer::Drop drop) {
       break;
   }
   return "";
+}
+
+// A record framed by the tick, whether or not the window shows it: the series takes every one.
+void FeedDigits(const DigitRecordBytes& record, std::uint64_t readMicros) {
+  const std::optional<Model> model = ModelAt(ModelIndex);
+  if (model) FeedRecord({*model, record.data(), record.size(), readMicros});
 }
 
 void TapDigits(const std::string& bytes, const char* reason) {
@@ -122,6 +129,7 @@ void PollDigitRecord(AppUi& ui) {
   DigitRecordFramer& framer = FramerForThisTick(start);
   DigitLine& line = digitLine;
   std::optional<DigitRecordBytes> record;
+  std::uint64_t recordMicros = 0;
   std::uint8_t bytes[kArrivedChunk];
   for (;;) {
     const std::uint64_t now = PortClockMicros();
@@ -146,8 +154,12 @@ void PollDigitRecord(AppUi& ui) {
     const ArrivedRead read{input.startUs, input.endUs, bytes, input.got, LineErrors != 0};
     if (framer.Take(read)) {
       // The earlier record of a tick that frames two is not shown, but was on the line.
-      if (record) TapDigits(std::string(record->begin(), record->end()), nullptr);
+      if (record) {
+        TapDigits(std::string(record->begin(), record->end()), nullptr);
+        if (AllDigits(*record)) FeedDigits(*record, recordMicros);
+      }
       record = framer.Record();
+      recordMicros = input.endUs;
     } else if (framer.LastDrop() != DigitRecordFramer::Drop::kNone) {
       TapDigits(framer.LastDropBytes(), DropReason(framer.LastDrop()));
     }
@@ -162,6 +174,7 @@ void PollDigitRecord(AppUi& ui) {
     return;
   }
   TapDigits(std::string(record->begin(), record->end()), nullptr);
+  FeedDigits(*record, recordMicros);
 
   const ModelTraits* model = TraitsAt(ModelIndex);
   const bool wholeWeight = model != nullptr && model->wholeWeight;

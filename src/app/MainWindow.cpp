@@ -111,6 +111,9 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   auto* retry = new QTimer(this);
   retry->setInterval(FormLogic::kRetryMs);
   timers_[static_cast<std::size_t>(FormTimer::kReconnect)] = retry;
+  auto* readings = new QTimer(this);
+  readings->setInterval(FormLogic::kReadingsMs);
+  timers_[static_cast<std::size_t>(FormTimer::kReadings)] = readings;
   logic_ = std::make_unique<FormLogic>(*this);
   ConnectControls();
 }
@@ -272,7 +275,7 @@ void TForm1::ConnectControls() {
   QLineEdit* price = Get<QLineEdit>(Control::Edit2);
   connect(price, &QLineEdit::textEdited, this, [this] { logic_->Edited(Control::Edit2); });
   price->installEventFilter(this);
-  for (const FormTimer timer : {FormTimer::kPolling, FormTimer::kReconnect}) {
+  for (const FormTimer timer : {FormTimer::kPolling, FormTimer::kReconnect, FormTimer::kReadings}) {
     connect(Timer(timer), &QTimer::timeout, this, [this, timer] { logic_->TimerTick(timer); });
   }
   // Boxes and dialogs of their own, and a window that loses the activation, say nothing.

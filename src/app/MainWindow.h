@@ -92,7 +92,7 @@ class TForm1 : public QWidget, public FormView {
   void CloseBoxes() override;
   void HoldSessionEnd(const std::string& reason) override;
 
-  // The window's timers: Timer1 and the reconnect's second.
+  // The window's timers: Timer1, the reconnect's second and Tiger 15's readings pacer.
   QTimer* Timer(FormTimer timer) const { return timers_[static_cast<std::size_t>(timer)]; }
   // The traffic monitor, or null before its first opening.
   MonitorWindow* Monitor() const { return monitor_.get(); }
@@ -109,7 +109,7 @@ class TForm1 : public QWidget, public FormView {
   std::optional<Control> FocusedControl() const;
 
   std::array<QWidget*, kControlCount> widgets_{};
-  std::array<QTimer*, 2> timers_{};
+  std::array<QTimer*, 3> timers_{};
   std::unique_ptr<FormLogic> logic_;
   std::unique_ptr<MonitorWindow> monitor_;
   std::function<void()> onClosed_;

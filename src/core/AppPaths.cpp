@@ -1,25 +1,36 @@
 #include "core/AppPaths.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#endif
 
 #include "core/UserFolders.h"
-#endif
 
 namespace trevalo {
 namespace {
 
 const char* const kSettingsFileName = "Trevalo.ini";
+#ifdef _WIN32
+const char* const kSettingsFolderName = "Trevalo\\";
+#else
+const char* const kSettingsFolderName = "trevalo/";
+#endif
 
 std::string& Directory() {
   static std::string directory = "./";
   return directory;
 }
 
-#ifndef _WIN32
+#ifdef _WIN32
+bool Exists(const std::string& path) {
+  return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+#else
 bool Exists(const std::string& path) {
   struct stat info {};
   return ::stat(path.c_str(), &info) == 0;
@@ -61,9 +72,11 @@ void SetExecutableDirectory(std::string directoryWithSeparator) {
 }
 
 #ifdef _WIN32
-// A portable program: its folder is where it keeps its files.
+// Installed is told by the installer's mark, not by a failed write: Wine lets every folder be
+// written, and so does an administrator's run on Windows.
 bool FilesBesideExecutable() {
-  return true;
+  const std::string& folder = ExecutableDirectory();
+  return Exists(folder + kSettingsFileName) || !Exists(folder + kInstalledMarkFileName);
 }
 #else
 bool FilesBesideExecutable() {
@@ -74,25 +87,21 @@ bool FilesBesideExecutable() {
 #endif
 
 std::string SettingsFilePath() {
-#ifndef _WIN32
   if (!FilesBesideExecutable()) {
     const std::string config = ConfigFolder();
     if (!config.empty()) {
       // Only named here: the folder is made by the first write (settings/IniFile).
-      return config + "trevalo/" + kSettingsFileName;
+      return config + kSettingsFolderName + kSettingsFileName;
     }
   }
-#endif
   return ExecutableDirectory() + kSettingsFileName;
 }
 
 std::string DataDirectory() {
-#ifndef _WIN32
   if (!FilesBesideExecutable()) {
     const std::string documents = DocumentsFolder();
     if (!documents.empty()) return documents;
   }
-#endif
   return ExecutableDirectory();
 }
 

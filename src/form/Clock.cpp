@@ -14,6 +14,10 @@ std::function<LocalTime()>& LocalClock() {
   static std::function<LocalTime()> clock;
   return clock;
 }
+std::function<std::int64_t()>& WallClock() {
+  static std::function<std::int64_t()> clock;
+  return clock;
+}
 }  // namespace
 
 std::uint32_t TickCount() {
@@ -33,6 +37,16 @@ LocalTime LocalNow() {
 
 std::function<LocalTime()> SetLocalClock(std::function<LocalTime()> clock) {
   return std::exchange(LocalClock(), std::move(clock));
+}
+
+std::int64_t WallMillis() {
+  if (WallClock()) return WallClock()();
+  const auto sinceEpoch = std::chrono::system_clock::now().time_since_epoch();
+  return std::chrono::duration_cast<std::chrono::milliseconds>(sinceEpoch).count();
+}
+
+std::function<std::int64_t()> SetWallClock(std::function<std::int64_t()> clock) {
+  return std::exchange(WallClock(), std::move(clock));
 }
 
 }  // namespace trevalo

@@ -1,6 +1,7 @@
 #pragma once
-// The two clocks the window reads: the 32-bit millisecond tick count that Delay measures with,
-// and the local wall clock of the reading time. Tests move both.
+// The clocks the window reads: the 32-bit millisecond tick count that Delay measures with, the
+// local wall clock of the reading time, and the wall clock of the weight series. Tests move
+// them.
 #include <cstdint>
 #include <functional>
 
@@ -20,5 +21,11 @@ LocalTime LocalNow();
 // Tests: a fixed or scripted clock; an empty function restores the system clock. Returns the
 // clock it replaced.
 std::function<LocalTime()> SetLocalClock(std::function<LocalTime()> clock);
+
+// Milliseconds since the epoch (UTC): the time of a reading of the weight series.
+std::int64_t WallMillis();
+// Tests: a fixed or scripted clock; an empty function restores the system clock. Returns the
+// clock it replaced.
+std::function<std::int64_t()> SetWallClock(std::function<std::int64_t()> clock);
 
 }  // namespace trevalo

@@ -2,6 +2,7 @@
 // state, and the window's side of the core and of the settings.
 #include "form/FormLogic.h"
 
+#include <algorithm>
 #include <exception>
 #include <utility>
 
@@ -12,6 +13,7 @@
 #include "form/ScopedRestore.h"
 #include "protocols/Commands.h"
 #include "protocols/FrameReading.h"
+#include "protocols/RecordFeed.h"
 #include "serial/LineTap.h"
 #include "serial/Link.h"
 #include "settings/Settings.h"
@@ -24,6 +26,7 @@ FormLogic::FormLogic(FormView& view)
       describer_([](const std::string& device) { return DescribeDevice(device); }) {
   outerBoxPresenter_ = SetBoxPresenter([this](const BoxMessage& box) { PresentBox(box); });
   SetFrameReader(ReadFrameOfModelInForce);
+  SetRecordFeed([this](const FramedRecord& record) { feed_.Take(record); });
   trace_.Load();
   SetLinkStatusObserver([this] { OnLinkStatus(); });
   OnLinkStatus();
@@ -36,6 +39,7 @@ FormLogic::FormLogic(FormView& view)
 }
 
 FormLogic::~FormLogic() {
+  SetRecordFeed({});
   SetLinkStatusObserver(nullptr);
   SetFrameReader({});
   SetBoxPresenter(std::move(outerBoxPresenter_));
@@ -76,6 +80,7 @@ bool FormLogic::SessionMayEnd() {
 void FormLogic::CloseRequest() {
   if (events_.CloseRequested()) return;
   view_.SetTimer(FormTimer::kPolling, false);
+  view_.SetTimer(FormTimer::kReadings, false);
   view_.SetTimer(FormTimer::kReconnect, false);
   // A command inside its wait finishes on the open port first, as it would have had the
   // window stayed; the port is closed and the settings saved after it.
@@ -208,7 +213,22 @@ void FormLogic::TimerTick(FormTimer timer) {
     events_.Dispatch([this] { Timer1Timer(); });
     return;
   }
+  if (timer == FormTimer::kReadings) {
+    // Never inside a wait or a box of a command or tick: that step may be waiting for an answer
+    // of its own on the same line. (A window of its own that a handler keeps open, a dialog,
+    // lets it run: such a handler does not use the line meanwhile.)
+    if (ticking_ || waiting_ > 0 || !boxesAboutLoss_.empty() || events_.CloseRequested()) return;
+    RunGuarded([this] { pacer_.Tick(); });
+    return;
+  }
   TryReconnect();
+}
+
+void FormLogic::WantReadings(bool want) {
+  readingsWanted_ = want ? readingsWanted_ + 1 : std::max(readingsWanted_ - 1, 0);
+  const bool run = readingsWanted_ > 0 && !events_.CloseRequested();
+  if (!run) pacer_.Reset();
+  if (run != view_.TimerRunning(FormTimer::kReadings)) view_.SetTimer(FormTimer::kReadings, run);
 }
 
 void FormLogic::DevicesChanged() {
@@ -373,6 +393,7 @@ void FormLogic::ShowMessage(const std::string& utf8, BoxSubject subject) {
 }
 
 void FormLogic::Delay(std::uint32_t ms) {
+  const ScopedRestore<int> waiting(waiting_, waiting_ + 1);
   view_.Delay(ms);
 }
 

@@ -17,7 +17,9 @@
 #include "form/EventRules.h"
 #include "form/FormView.h"
 #include "form/Keys.h"
+#include "form/ReadingPacer.h"
 #include "form/TraceControl.h"
+#include "form/WeightFeed.h"
 #include "serial/DeviceWatch.h"
 #include "serial/LinkState.h"
 #include "settings/Settings.h"
@@ -89,10 +91,36 @@ class FormLogic : public AppUi, public SettingsHost {
   const std::string& SaveDialogFileName() const { return saveDialogFileName_; }
   TraceControl& Trace() { return trace_; }
 
+  // The weight readings of the session (WeightFeed): every reading the polling tick frames
+  // (Wildcat and Kingbird in continuous mode, ICS NT, ICS AW), Tiger 15's answers to the
+  // information request, and while a window wants readings, Tiger 15's answers to the
+  // pacer's requests. Reports give none.
+  WeightSeries& Series() { return feed_.Series(); }
+  // A window that shows or uses readings as they come says so while it does (true when it
+  // opens, false when it closes; each true is matched by one false): Tiger 15 is then asked
+  // for them at the pacer's pace. The main window's fields and the results file are not
+  // touched by it.
+  void WantReadings(bool want);
+  bool ReadingsWanted() const { return readingsWanted_ > 0; }
+  // Called after each reading is appended, inside the tick that framed it: the listener must
+  // be quick and show no box. Returns its id for RemoveSampleListener.
+  int AddSampleListener(WeightFeed::Listener listener) {
+    return feed_.AddListener(std::move(listener));
+  }
+  void RemoveSampleListener(int id) { feed_.RemoveListener(id); }
+  // The program's stability rule for readings without the scale's own flag (WeightFeed).
+  void SetStabilityRule(std::optional<double> interval,
+                        std::int64_t holdMillis = StabilityJudge::kDefaultHoldMillis) {
+    feed_.SetStabilityRule(interval, holdMillis);
+  }
+  // Tests: the model-0 pacer.
+  const ReadingPacer& Pacer() const { return pacer_; }
+
   // The filter and default extension of the results file's save dialog.
   static constexpr const char* kSaveFilter = "Текстовые документы (*.txt)|*.txt";
   static constexpr const char* kSaveDefaultExt = "txt";
   static constexpr int kRetryMs = 1000;
+  static constexpr int kReadingsMs = ReadingPacer::kTickMillis;
   // The tool tip of a command button the model has no command for.
   static constexpr const char* kNoSuchCommand = "У этих весов нет такой команды";
 
@@ -176,6 +204,8 @@ class FormLogic : public AppUi, public SettingsHost {
   bool reconnecting_ = false;
   // A tick runs (inside its wait or its box): no other tick may start inside it.
   bool ticking_ = false;
+  // Waits (Delay) under way, of commands and ticks.
+  int waiting_ = 0;
   // For each box open now, innermost last: whether it is about the lost port (it closes once
   // the reconnect has the port again).
   std::vector<bool> boxesAboutLoss_;
@@ -196,6 +226,9 @@ class FormLogic : public AppUi, public SettingsHost {
   std::string description_;
   // The box presenter this window's replaced, given back when it goes.
   BoxPresenter outerBoxPresenter_;
+  WeightFeed feed_;
+  ReadingPacer pacer_;
+  int readingsWanted_ = 0;
 };
 
 }  // namespace trevalo

@@ -15,8 +15,9 @@
 
 namespace trevalo {
 
-// The window's timers: Timer1 (100 ms, the polling tick) and the reconnect's second.
-enum class FormTimer { kPolling, kReconnect };
+// The window's timers: Timer1 (100 ms, the polling tick), the reconnect's second, and the
+// pace of Tiger 15's readings while a window wants them (FormLogic::kReadingsMs).
+enum class FormTimer { kPolling, kReconnect, kReadings };
 
 // Where the window is: the frame's position and outer size, the height of its title bar and
 // the screen it is on. Before the window has a frame, the design's outer size and the classic

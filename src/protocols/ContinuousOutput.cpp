@@ -8,6 +8,7 @@
 #include "core/Cp1251.h"
 #include "core/ReadingTime.h"
 #include "core/TickRules.h"
+#include "protocols/RecordFeed.h"
 #include "protocols/StatusRecordFramer.h"
 #include "results/ResultsLog.h"
 #include "serial/LineTap.h"
@@ -190,6 +191,7 @@ void PollContinuousOutput(Model model, AppUi& ui) {
   // someone else's.
   Gathered().takenAfterRead = InputTakenElsewhere();
   Gathered().quietAfterRead = LineQuietSinceMicros();
+  const std::uint64_t readMicros = PortClockMicros();
   const std::vector<StatusRecordFramer::Piece> pieces = framer.Take(RxBuffer, got);
 
   // Every record is told to the tap; the newest good one is shown, as one record a tick is.
@@ -204,6 +206,9 @@ void PollContinuousOutput(Model model, AppUi& ui) {
           TapRecord(DeviceSettings.SerialNum,
                     reinterpret_cast<const std::uint8_t*>(piece.bytes.data()), piece.bytes.size());
         }
+        // Every record goes to the series, also those a newer one keeps from the window.
+        FeedRecord({model, reinterpret_cast<const std::uint8_t*>(piece.bytes.data()),
+                    piece.bytes.size(), readMicros});
         break;
       case StatusRecordFramer::Kind::kBadCheck:
         badCheck = true;

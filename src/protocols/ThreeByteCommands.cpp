@@ -11,6 +11,7 @@
 #include "core/FormatSettings.h"
 #include "core/ReadingTime.h"
 #include "protocols/Reading.h"
+#include "protocols/RecordFeed.h"
 #include "results/ResultsLog.h"
 #include "serial/Link.h"
 #include "settings/DeviceSettings.h"
@@ -71,6 +72,8 @@ void RequestDataAndWait(AppUi& ui) {
     ShowReading(ui);
     return;
   }
+  // The answer is a reading of the scale's weight like any other: the series takes it too.
+  FeedRecord({Model::Tiger15, RxBuffer, kRecordLength, PortClockMicros()});
   DecodeDigitRecord();
   ShowReading(ui);
   StampReadingTime(ui);

@@ -3,9 +3,7 @@
 #include <utility>
 
 #include "core/Errors.h"
-#ifndef _WIN32
 #include "core/UserFolders.h"
-#endif
 
 namespace trevalo {
 
@@ -56,12 +54,10 @@ void IniFile::Replace(const IniText& text, const FileUpdateLock& lock) {
 }
 
 void IniFile::MakeFolder() const {
-#ifndef _WIN32
   // The settings folder in the user's configuration is made by the first write, never by
   // asking where it is. One that cannot be made shows as the write's own "Unable to write to".
-  const std::size_t slash = path_.rfind('/');
+  const std::size_t slash = path_.find_last_of("/\\");
   if (slash != std::string::npos && slash > 0) MakeFolders(path_.substr(0, slash + 1));
-#endif
 }
 
 void IniFile::Write(const IniChanges& changes) {

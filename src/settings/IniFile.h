@@ -49,7 +49,7 @@ class IniFile {
   void DeleteKey(const std::string& section, const std::string& key);
 
  private:
-  // Makes the file's missing folders (POSIX), before the first write into them.
+  // Makes the file's missing folders, before the first write into them.
   void MakeFolder() const;
   // The text as read, under the lock of the update; raises when the file cannot be read.
   IniText ReadForUpdate() const;

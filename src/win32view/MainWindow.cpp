@@ -25,7 +25,9 @@ namespace trevalo::win32 {
 namespace {
 
 constexpr UINT kRunPosted = WM_APP + 1;
-constexpr UINT_PTR kTimerIds[] = {1, 2};  // by FormTimer
+constexpr UINT_PTR kTimerIds[] = {1, 2, 3};  // by FormTimer
+constexpr UINT kTimerPeriods[] = {kTimer1Millis, FormLogic::kRetryMs, FormLogic::kReadingsMs};
+constexpr FormTimer kTimers[] = {FormTimer::kPolling, FormTimer::kReconnect, FormTimer::kReadings};
 // An ordinary sizeable window, as the Qt one: its controls keep their places whatever its size.
 constexpr DWORD kFormStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
 constexpr DWORD kFormExStyle = WS_EX_CONTROLPARENT;
@@ -348,8 +350,9 @@ LRESULT MainWindow::OnMessage(HWND window, UINT message, WPARAM wParam, LPARAM l
       if (wParam) logic_->Close(CloseCause::kSessionEnd);
       return 0;
     case WM_TIMER:
-      if (wParam == kTimerIds[0]) logic_->TimerTick(FormTimer::kPolling);
-      if (wParam == kTimerIds[1]) logic_->TimerTick(FormTimer::kReconnect);
+      for (std::size_t which = 0; which < std::size(kTimerIds); ++which) {
+        if (wParam == kTimerIds[which]) logic_->TimerTick(kTimers[which]);
+      }
       return 0;
     case kRunPosted: {
       if (posted_.empty()) return 0;
@@ -684,11 +687,10 @@ void MainWindow::ShowMonitor() {
 }
 
 void MainWindow::SetTimer(FormTimer timer, bool running) {
-  const std::size_t which = timer == FormTimer::kPolling ? 0 : 1;
-  const UINT period = timer == FormTimer::kPolling ? kTimer1Millis : FormLogic::kRetryMs;
+  const auto which = static_cast<std::size_t>(timer);
   // Setting a running timer again starts its period afresh.
   if (running) {
-    ::SetTimer(window_, kTimerIds[which], period, nullptr);
+    ::SetTimer(window_, kTimerIds[which], kTimerPeriods[which], nullptr);
   } else {
     ::KillTimer(window_, kTimerIds[which]);
   }
@@ -696,7 +698,7 @@ void MainWindow::SetTimer(FormTimer timer, bool running) {
 }
 
 bool MainWindow::TimerRunning(FormTimer timer) const {
-  return timers_[timer == FormTimer::kPolling ? 0 : 1];
+  return timers_[static_cast<std::size_t>(timer)];
 }
 
 void MainWindow::Delay(std::uint32_t ms) {

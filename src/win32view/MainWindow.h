@@ -105,7 +105,7 @@ class MainWindow : public FormView {
   // A list whose drop-down pick was reported, and the item picked.
   std::array<int, kControlCount> pickedAt_{};
   std::array<bool, kControlCount> picked_{};
-  std::array<bool, 2> timers_{};
+  std::array<bool, 3> timers_{};
   PageBackground pageBackground_;
   ToolTips toolTips_;
   std::wstring linkFirst_;

@@ -43,7 +43,8 @@ std::string FakeFormView::PickDevice(int serialNum) {
 
 void FakeFormView::SetTimer(FormTimer timer, bool running) {
   timers[static_cast<std::size_t>(timer)] = running;
-  timerSwitches.push_back(std::string(timer == FormTimer::kPolling ? "polling" : "reconnect") +
+  const char* names[] = {"polling", "reconnect", "readings"};
+  timerSwitches.push_back(std::string(names[static_cast<std::size_t>(timer)]) +
                           (running ? " on" : " off"));
 }
 

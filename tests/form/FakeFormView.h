@@ -105,7 +105,7 @@ class FakeFormView : public FormView {
   std::vector<std::string> opened;
   std::string deviceAnswer;
   std::vector<int> devicePicks;
-  std::array<bool, 2> timers{};
+  std::array<bool, 3> timers{};
   // Each start of a timer's period, in order: "polling on", "reconnect off", ...
   std::vector<std::string> timerSwitches;
   std::vector<std::uint32_t> delays;

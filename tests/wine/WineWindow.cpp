@@ -49,7 +49,7 @@ void WineWindow::TearDown() {
   StopSimulator();
 }
 
-void WineWindow::StartSimulator(const std::vector<std::string>& options) {
+void WineWindow::StartSimulator(const std::vector<std::string>& options, int port) {
   std::vector<std::string> argv{SCALE_SIM_PATH, "--verbose"};
   argv.insert(argv.end(), options.begin(), options.end());
   sim_ = std::make_unique<ChildProgram>(
@@ -57,14 +57,15 @@ void WineWindow::StartSimulator(const std::vector<std::string>& options) {
   const std::string path = sim_->ReadLine(10000);
   ASSERT_EQ(path.rfind("/dev/", 0), 0u) << "scale-sim printed no device path: " << path;
   // Wine opens COM5 through this link, read at each open: the simulator may change under it.
-  const std::string link = prefix_ + "/dosdevices/com" + std::to_string(kScalePort);
+  simPort_ = port;
+  const std::string link = prefix_ + "/dosdevices/com" + std::to_string(port);
   std::filesystem::remove(link);
   std::filesystem::create_symlink(path, link);
 }
 
 void WineWindow::StopSimulator() {
   if (!sim_) return;
-  std::filesystem::remove(prefix_ + "/dosdevices/com" + std::to_string(kScalePort));
+  std::filesystem::remove(prefix_ + "/dosdevices/com" + std::to_string(simPort_));
   sim_.reset();
 }
 
@@ -85,8 +86,12 @@ void WineWindow::StartProgram(const std::string& ini) {
     crlf += c;
   }
   WriteFileBytes(SettingsFile(), crlf);
+  StartProgramAt("trevalo.exe");
+}
+
+void WineWindow::StartProgramAt(const std::string& program) {
   program_ = std::make_unique<ChildProgram>(
-      std::vector<std::string>{"wine", "trevalo.exe"},
+      std::vector<std::string>{"wine", program},
       ChildProgram::Options{.dir = dir_.Path(), .errorFile = dir_.File("wine.log")});
   ASSERT_TRUE(program_->Started());
   const std::string shown = ProbeRaw("started 30000");

@@ -26,8 +26,8 @@ class WineWindow : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
-  // scale-sim with these options, logging what it receives; Wine's COM5 is led to it.
-  void StartSimulator(const std::vector<std::string>& options);
+  // scale-sim with these options, logging what it receives; Wine's COM5 (or port) is led to it.
+  void StartSimulator(const std::vector<std::string>& options, int port = kScalePort);
   // Ends the simulator: its pseudo-terminal goes away, and COM5 leads nowhere.
   void StopSimulator();
   // Sends a command to the simulator, which must accept it.
@@ -37,6 +37,9 @@ class WineWindow : public ::testing::Test {
 
   // Writes Trevalo.ini (CR LF line ends added) and starts the program; waits for its window.
   void StartProgram(const std::string& ini);
+  // Starts this copy of the program (a Linux or a Windows path) as it is, from the test's
+  // folder; waits for its window.
+  void StartProgramAt(const std::string& program);
   // Closes the window as its close button does and waits for the program to end.
   void CloseProgram();
   std::string SettingsFile() const;
@@ -70,6 +73,7 @@ class WineWindow : public ::testing::Test {
   std::unique_ptr<ChildProgram> sim_;
   std::unique_ptr<ChildProgram> program_;
   std::unique_ptr<ChildProgram> probe_;
+  int simPort_ = kScalePort;
 };
 
 // The probe's escaped text as it is.
