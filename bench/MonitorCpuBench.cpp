@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "app/MainWindow.h"
-#include "app/monitor/LineMonitor.h"
 #include "app/monitor/MonitorWindow.h"
 #include "core/AppPaths.h"
 #include "support/Measure.h"
@@ -91,18 +90,17 @@ int main(int argc, char** argv) {
   trevalo::SetExecutableDirectory(dir);
   trevalo::TForm1 form;
   form.StartUp();
-  trevalo::LineMonitor* monitor = form.Monitor;
 
   CpuPercentOver(3);  // settle
   std::vector<double> closed, open;
   for (int phase = 0; phase < 5; ++phase) {
     const bool monitorOpen = phase % 2 == 1;
-    if (monitorOpen) monitor->Show();
+    if (monitorOpen) form.ShowMonitor();
     (monitorOpen ? open : closed).push_back(CpuPercentOver(seconds));
-    if (monitorOpen) monitor->Window()->close();
+    if (monitorOpen) form.Monitor()->close();
   }
   std::printf("Wildcat streaming 10 records/s, %d s phases, %d rows in the monitor\n", seconds,
-              monitor->Window()->Model().rowCount());
+              form.Monitor()->Model().rowCount());
   trevalo::bench::Report("monitor closed, processor", closed, "% of one core");
   trevalo::bench::Report("monitor open, processor", open, "% of one core");
   form.close();

@@ -6,7 +6,8 @@
 # After wine_start: WINEPREFIX, DISPLAY (when asked for), TREVALO_COM_PAIR=21,22 exported;
 # wine_work is a scratch folder removed with the prefix.
 
-wine_xvfb_pid=""
+source "$(dirname "${BASH_SOURCE[0]}")/xvfb.sh"
+
 wine_socat_pid=""
 wine_work=""
 wine_saved_home=""
@@ -39,18 +40,8 @@ wine_start() {
     mkdir "$HOME"
   fi
 
-  if [ -n "$display" ]; then
-    # The size of a common laptop screen; 24-bit colour, as the screenshots need.
-    setsid Xvfb -displayfd 3 -screen 0 1366x768x24 -nolisten tcp 3>"$wine_work/display" \
-      2>"$wine_work/xvfb.log" &
-    wine_xvfb_pid=$!
-    for _ in $(seq 100); do
-      [ -s "$wine_work/display" ] && break
-      sleep 0.1
-    done
-    [ -s "$wine_work/display" ] || { echo "Xvfb did not start" >&2; return 1; }
-    export DISPLAY=":$(head -n1 "$wine_work/display")"
-  fi
+  # The size of a common laptop screen; 24-bit colour, as the screenshots need.
+  [ -z "$display" ] || xvfb_start 1366x768x24 "$wine_work" || return 1
 
   # Two joined pseudo-terminals: the program's end and the scale's.
   socat -d -d pty,raw,echo=0 pty,raw,echo=0 2>"$wine_work/socat.log" &
@@ -90,12 +81,11 @@ wine_start() {
 wine_stop() {
   [ -n "${WINEPREFIX:-}" ] && { wineserver -k >/dev/null 2>&1 || true; }
   [ -n "$wine_socat_pid" ] && { kill "$wine_socat_pid" 2>/dev/null || true; }
-  [ -n "$wine_xvfb_pid" ] && { kill "$wine_xvfb_pid" 2>/dev/null || true; }
+  xvfb_stop
   [ -n "${WINEPREFIX:-}" ] && rm -rf "$WINEPREFIX"
   [ -n "$wine_work" ] && rm -rf "$wine_work"
   [ -n "$wine_saved_home" ] && export HOME=$wine_saved_home
   wine_saved_home=""
   wine_socat_pid=""
-  wine_xvfb_pid=""
   wine_work=""
 }

@@ -109,7 +109,7 @@ bool WatchLineErrors(AppUi& ui) {
   try {
     if (!QueryLineStatusRaisingLoss()) return false;
   } catch (const EPortError& lost) {
-    ShowWithTimerOff(ui, lost.what());
+    ShowPortFailureWithTimerOff(ui, lost.what());
     return false;
   }
   const char* message = LineErrorMessage(LineErrors);
@@ -147,7 +147,7 @@ void PollDigitRecord(AppUi& ui) {
     }
     ArrivedInput input;
     if (!ReadArrived(bytes, kArrivedChunk, wait, input)) {
-      ShowWithTimerOff(ui, ReadErrorMessage(), PurgeInput);
+      ShowPortFailureWithTimerOff(ui, ReadErrorMessage(), PurgeInput);
       return;
     }
     if (input.got > 0) line.lastBytesUs = input.endUs;

@@ -1,6 +1,5 @@
 #include "app/LinkStatusLine.h"
 
-#include "core/AppPaths.h"
 #include "form/Controls.h"
 
 namespace trevalo {
@@ -17,21 +16,16 @@ LinkStatusLine::LinkStatusLine(QWidget* page) : QLabel(page) {
   setTextInteractionFlags(Qt::TextSelectableByMouse);
 }
 
-void LinkStatusLine::ShowRows(const QString& first, const QString& rest) {
-  // Where the settings (and so the Ports mapping) are kept: beside the program or, installed,
-  // in the user's configuration folder.
-  const QString settingsRow =
-      QStringLiteral("Файл настроек: ") + QString::fromStdString(SettingsFilePath());
+void LinkStatusLine::ShowRows(const QString& first, const QString& rest, const QString& tip) {
+  setToolTip(tip);
   if (first.isEmpty() && rest.isEmpty()) {
     clear();
-    setToolTip(settingsRow);
     return;
   }
   // A long device name (a /dev/serial/by-id/ link) is cut in the middle to fit; the tip has all.
   const QString shortFirst =
       fontMetrics().elidedText(first, Qt::ElideMiddle, contentsRect().width());
   setText(shortFirst + rest);
-  setToolTip(first + rest + QLatin1Char('\n') + settingsRow);
 }
 
 }  // namespace trevalo

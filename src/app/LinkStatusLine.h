@@ -12,8 +12,8 @@ class LinkStatusLine : public QLabel {
  public:
   explicit LinkStatusLine(QWidget* page);
 
-  // Shows first, cut in the middle to fit, then rest; the tool tip has all. Both empty: clear.
-  void ShowRows(const QString& first, const QString& rest);
+  // Shows first, cut in the middle to fit, then rest; the tool tip is tip. Both empty: clear.
+  void ShowRows(const QString& first, const QString& rest, const QString& tip);
 };
 
 }  // namespace trevalo

@@ -5,7 +5,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDesktopServices>
-#include <QFileDialog>
+#include <QDialog>
 #include <QFileInfo>
 #include <QFont>
 #include <QFontInfo>
@@ -20,19 +20,20 @@
 #include <QRadioButton>
 #include <QScopedValueRollback>
 #include <QScreen>
+#include <QShortcut>
 #include <QSocketNotifier>
 #include <QTabWidget>
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
-#include <type_traits>
 #include <utility>
 
 #include "app/Clock.h"
 #include "app/ErrorBox.h"
 #include "app/LinkStatusLine.h"
+#include "app/SaveDialog.h"
 #include "app/devices/DevicePicker.h"
-#include "app/monitor/LineMonitor.h"
+#include "app/monitor/MonitorWindow.h"
 
 namespace trevalo {
 
@@ -74,22 +75,6 @@ QFont DesignFont() {
   return font;
 }
 
-// "Description|*.ext|..." into Qt's "Description (*.ext);;...".
-QString QtNameFilters(const QString& filter) {
-  const QStringList parts = filter.split(QLatin1Char('|'));
-  QStringList filters;
-  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-    const QString& description = parts[i];
-    const QString patterns = QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' '));
-    if (description.contains(QLatin1Char('(') + patterns + QLatin1Char(')'))) {
-      filters << description;
-    } else {
-      filters << description + QStringLiteral(" (") + patterns + QLatin1Char(')');
-    }
-  }
-  return filters.join(QStringLiteral(";;"));
-}
-
 FileOpener& Opener() {
   static FileOpener opener;
   return opener;
@@ -123,19 +108,19 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   setAutoFillBackground(true);
   resize(kClientWidth, kClientHeight);
   CreateControls();
-  retryTimer_ = new QTimer(this);
-  retryTimer_->setInterval(FormLogic::kRetryMs);
-  readingsTimer_ = new QTimer(this);
-  readingsTimer_->setInterval(FormLogic::kReadingsMs);
+  auto* retry = new QTimer(this);
+  retry->setInterval(FormLogic::kRetryMs);
+  timers_[static_cast<std::size_t>(FormTimer::kReconnect)] = retry;
+  auto* readings = new QTimer(this);
+  readings->setInterval(FormLogic::kReadingsMs);
+  timers_[static_cast<std::size_t>(FormTimer::kReadings)] = readings;
   logic_ = std::make_unique<FormLogic>(*this);
-  Monitor = new LineMonitor(*this, logic_->Trace());
   ConnectControls();
 }
 
 TForm1::~TForm1() {
   // The monitor window shows the trace, which goes with the logic.
-  delete Monitor;
-  Monitor = nullptr;
+  monitor_.reset();
   logic_.reset();
   if (Form1 == this) Form1 = nullptr;
 }
@@ -235,70 +220,18 @@ void TForm1::CreateControls() {
       case ControlKind::kStateLine:
         widget = new LinkStatusLine(parent);
         break;
-      case ControlKind::kTimer:
-        Timer1 = new QTimer(this);
-        Timer1->setInterval(kTimer1Millis);
-        Timer1->setObjectName(QString::fromLatin1(spec.name));
+      case ControlKind::kTimer: {
+        auto* timer = new QTimer(this);
+        timer->setInterval(kTimer1Millis);
+        timer->setObjectName(QString::fromLatin1(spec.name));
+        timers_[static_cast<std::size_t>(FormTimer::kPolling)] = timer;
         continue;
+      }
     }
     widget->setObjectName(QString::fromLatin1(spec.name));
     widgets_[static_cast<std::size_t>(spec.id)] = widget;
   }
-  // The typed members, for the view's own code and the window tests.
-  const auto Take = [this](auto*& member, Control control) {
-    member = static_cast<std::remove_reference_t<decltype(member)>>(Widget(control));
-  };
-  Take(PageControl1, Control::PageControl1);
-  Take(TabSheet1, Control::TabSheet1);
-  Take(TabSheet2, Control::TabSheet2);
-  Take(TabSheet3, Control::TabSheet3);
-  Take(Bevel1, Control::Bevel1);
-  Take(Bevel2, Control::Bevel2);
-  Take(Bevel3, Control::Bevel3);
-  Take(Label10, Control::Label10);
-  Take(cmbModel, Control::cmbModel);
-  Take(Button3, Control::Button3);
-  Take(Button1, Control::Button1);
-  Take(Button4, Control::Button4);
-  Take(Button5, Control::Button5);
-  Take(Memo1, Control::Memo1);
-  Take(Label1, Control::Label1);
-  Take(Edit1, Control::Edit1);
-  Take(Label2, Control::Label2);
-  Take(Label3, Control::Label3);
-  Take(Edit2, Control::Edit2);
-  Take(Label6, Control::Label6);
-  Take(Label5, Control::Label5);
-  Take(Edit3, Control::Edit3);
-  Take(Label4, Control::Label4);
-  Take(Label12, Control::Label12);
-  Take(Edit4, Control::Edit4);
-  Take(chkSaveToFileReq, Control::chkSaveToFileReq);
-  Take(chkSaveToFileCont, Control::chkSaveToFileCont);
-  Take(EditFname, Control::EditFname);
-  Take(btnFileSelect, Control::btnFileSelect);
-  Take(Button2, Control::Button2);
-  Take(GroupBox1, Control::GroupBox1);
-  Take(RadioButton1, Control::RadioButton1);
-  Take(RadioButton2, Control::RadioButton2);
-  Take(CheckBox1, Control::CheckBox1);
-  Take(Label17, Control::Label17);
-  Take(Label18, Control::Label18);
-  Take(Bevel4, Control::Bevel4);
-  Take(Label11, Control::Label11);
-  Take(cmbCOM, Control::cmbCOM);
-  Take(Label13, Control::Label13);
-  Take(cmbBaudRate, Control::cmbBaudRate);
-  Take(Label14, Control::Label14);
-  Take(cmbByteSize, Control::cmbByteSize);
-  Take(Label15, Control::Label15);
-  Take(cmbStop, Control::cmbStop);
-  Take(Label16, Control::Label16);
-  Take(cmbParity, Control::cmbParity);
-  Take(lblLinkState, Control::lblLinkState);
-  Take(btnMonitor, Control::btnMonitor);
-  Take(btnChooseDevice, Control::btnChooseDevice);
-  PageControl1->setCurrentIndex(0);
+  Get<QTabWidget>(Control::PageControl1)->setCurrentIndex(0);
   const auto order = ScalePageTabOrder();
   for (std::size_t i = 0; i + 1 < order.size(); ++i) {
     setTabOrder(Widget(order[i]), Widget(order[i + 1]));
@@ -331,16 +264,20 @@ void TForm1::ConnectControls() {
         break;
     }
   }
-  connect(EditFname, &QLineEdit::textChanged, this, [this] {
+  // F12 anywhere in the window.
+  auto* f12 = new QShortcut(QKeySequence(Qt::Key_F12), this);
+  f12->setContext(Qt::WindowShortcut);
+  connect(f12, &QShortcut::activated, this,
+          [this] { logic_->KeyPressed(FocusedControl(), {Key::kF12}); });
+  connect(Get<QLineEdit>(Control::EditFname), &QLineEdit::textChanged, this, [this] {
     if (!programSetting_) logic_->Edited(Control::EditFname);
   });
-  connect(Edit2, &QLineEdit::textEdited, this, [this] { logic_->Edited(Control::Edit2); });
-  Edit2->installEventFilter(this);
-  connect(Timer1, &QTimer::timeout, this, [this] { logic_->TimerTick(FormTimer::kPolling); });
-  connect(retryTimer_, &QTimer::timeout, this,
-          [this] { logic_->TimerTick(FormTimer::kReconnect); });
-  connect(readingsTimer_, &QTimer::timeout, this,
-          [this] { logic_->TimerTick(FormTimer::kReadings); });
+  QLineEdit* price = Get<QLineEdit>(Control::Edit2);
+  connect(price, &QLineEdit::textEdited, this, [this] { logic_->Edited(Control::Edit2); });
+  price->installEventFilter(this);
+  for (const FormTimer timer : {FormTimer::kPolling, FormTimer::kReconnect, FormTimer::kReadings}) {
+    connect(Timer(timer), &QTimer::timeout, this, [this, timer] { logic_->TimerTick(timer); });
+  }
   // Boxes and dialogs of their own, and a window that loses the activation, say nothing.
   connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
     if (now != nullptr && now->window() == this) logic_->FocusMoved(ControlOf(now));
@@ -353,18 +290,19 @@ std::optional<Control> TForm1::ControlOf(const QWidget* widget) const {
   return static_cast<Control>(found - widgets_.begin());
 }
 
+std::optional<Control> TForm1::FocusedControl() const {
+  return ControlOf(QApplication::focusWidget());
+}
+
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress) {
-    const auto* press = static_cast<QKeyEvent*>(event);
-    const int key = press->key();
-    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
-    if (enter && watched == Edit2) {
-      // Enter, on the main keyboard or the keypad, whatever the modifiers; the field's own
-      // editing still gets the key.
-      logic_->EnterPressed(Control::Edit2);
-    } else if (enter && watched != Edit2) {
-      // Held down, once.
-      if (!press->isAutoRepeat()) static_cast<QAbstractButton*>(watched)->click();
+    const auto* pressed = static_cast<QKeyEvent*>(event);
+    KeyPress press;
+    press.repeat = pressed->isAutoRepeat();
+    if (pressed->key() == Qt::Key_Return) press.key = Key::kEnter;
+    if (pressed->key() == Qt::Key_Enter) press.key = Key::kKeypadEnter;
+    if (press.key != Key::kOther &&
+        logic_->KeyPressed(ControlOf(static_cast<QWidget*>(watched)), press)) {
       return true;
     }
   }
@@ -372,7 +310,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-  logic_->CloseRequest();
+  logic_->Close(CloseCause::kWindow);
   event->accept();
 }
 
@@ -451,11 +389,14 @@ int TForm1::Selected(Control control) const {
 }
 
 void TForm1::SetMemo(const std::string& text) {
-  Memo1->setPlainText(QString::fromUtf8(text));
+  Get<QPlainTextEdit>(Control::Memo1)->setPlainText(QString::fromUtf8(text));
 }
 
-void TForm1::SetLinkState(const std::string& first, const std::string& rest) {
-  lblLinkState->ShowRows(QString::fromStdString(first), QString::fromStdString(rest));
+void TForm1::SetLinkState(const std::string& first, const std::string& rest,
+                          const std::string& tip) {
+  Get<LinkStatusLine>(Control::lblLinkState)
+      ->ShowRows(QString::fromStdString(first), QString::fromStdString(rest),
+                 QString::fromStdString(tip));
 }
 
 void TForm1::SetTitle(const std::string& title) {
@@ -513,17 +454,12 @@ void TForm1::ShowMessageBox(const std::string& caption, const std::string& text,
 
 std::string TForm1::AskSaveFile(const std::string& folder, const std::string& name,
                                 const std::string& filter, const std::string& defaultExt) {
-  QFileDialog dialog(this);
-  dialog.setAcceptMode(QFileDialog::AcceptSave);
-  dialog.setFileMode(QFileDialog::AnyFile);
-  dialog.setDefaultSuffix(QString::fromUtf8(defaultExt));
-  dialog.setNameFilter(QtNameFilters(QString::fromUtf8(filter)));
-  dialog.setOption(QFileDialog::DontConfirmOverwrite);
-  if (!folder.empty()) dialog.setDirectory(QString::fromUtf8(folder));
-  if (!name.empty()) dialog.selectFile(QString::fromUtf8(name));
-  if (dialog.exec() != QDialog::Accepted) return {};
-  const QStringList chosen = dialog.selectedFiles();
-  return chosen.isEmpty() ? std::string() : chosen.first().toStdString();
+  SaveDialogRequest request;
+  request.folder = folder;
+  request.name = name;
+  request.filter = filter;
+  request.defaultExt = defaultExt;
+  return AskSavePath(this, request);
 }
 
 void TForm1::OpenFile(const std::string& path) {
@@ -539,36 +475,24 @@ void TForm1::OpenFile(const std::string& path) {
 std::string TForm1::PickDevice(int serialNum) {
   DevicePicker picker(serialNum, this);
   if (picker.exec() != QDialog::Accepted) return {};
-  return picker.ChosenPath();
+  return picker.Logic().ChosenPath();
 }
 
 void TForm1::ShowMonitor() {
-  Monitor->Show();
-}
-
-QTimer* TForm1::TimerOf(FormTimer timer) const {
-  switch (timer) {
-    case FormTimer::kPolling:
-      return Timer1;
-    case FormTimer::kReconnect:
-      return retryTimer_;
-    case FormTimer::kReadings:
-      break;
-  }
-  return readingsTimer_;
+  if (!monitor_) monitor_ = std::make_unique<MonitorWindow>(logic_->Trace());
+  monitor_->Open(*this);
 }
 
 void TForm1::SetTimer(FormTimer timer, bool running) {
-  QTimer* which = TimerOf(timer);
   if (running) {
-    which->start();
+    Timer(timer)->start();
   } else {
-    which->stop();
+    Timer(timer)->stop();
   }
 }
 
 bool TForm1::TimerRunning(FormTimer timer) const {
-  return TimerOf(timer)->isActive();
+  return Timer(timer)->isActive();
 }
 
 void TForm1::Delay(std::uint32_t ms) {
@@ -587,6 +511,29 @@ void TForm1::WatchDevices(int handle) {
 
 void TForm1::CloseMessageBox() {
   CloseInnermostBox();
+}
+
+void TForm1::CloseBoxes() {
+  // Each box runs its own event loop inside the handler that opened it: closing the boxes lets
+  // those handlers return. All of them, however deeply nested: one left open would keep its
+  // handler waiting.
+  for (;;) {
+    QDialog* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (box == nullptr) {
+      for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* dialog = qobject_cast<QDialog*>(widget);
+        if (dialog != nullptr && dialog->isVisible()) box = dialog;
+      }
+    }
+    if (box == nullptr) break;
+    box->reject();
+    // A dialog that will not be hidden must not hold the loop.
+    if (box->isVisible()) box->hide();
+  }
+}
+
+void TForm1::HoldSessionEnd(const std::string&) {
+  // The desktop session ends the program with a signal: nothing to hold here.
 }
 
 }  // namespace trevalo

@@ -14,23 +14,14 @@
 #include "form/FormLogic.h"
 #include "form/FormView.h"
 
-class QCheckBox;
 class QCloseEvent;
-class QComboBox;
-class QFrame;
-class QGroupBox;
-class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
-class QRadioButton;
-class QTabWidget;
 class QTimer;
 
 namespace trevalo {
 
-class LineMonitor;
 class LinkStatusLine;
+class MonitorWindow;
 
 // Sets the text of an edit field from the program: never cut by the field's typing limit.
 void SetProgramText(QLineEdit* edit, const QString& text);
@@ -55,8 +46,14 @@ class TForm1 : public QWidget, public FormView {
   // Called once FormDestroy has run; the program ends its event loop here.
   void SetOnClosed(std::function<void()> onClosed) { onClosed_ = std::move(onClosed); }
 
-  // The widget of a control of the table (Timer1 has none).
+  // The widget of a control of the table (Timer1 has none), as the kind the table gives it:
+  // QPushButton, QLineEdit, QComboBox, QCheckBox, QRadioButton, QLabel, QPlainTextEdit,
+  // QTabWidget, QGroupBox, QFrame, LinkStatusLine.
   QWidget* Widget(Control control) const { return widgets_[static_cast<std::size_t>(control)]; }
+  template <typename W>
+  W* Get(Control control) const {
+    return static_cast<W*>(Widget(control));
+  }
 
   // FormView.
   void SetText(Control control, const std::string& text) override;
@@ -71,7 +68,8 @@ class TForm1 : public QWidget, public FormView {
   void SetSelected(Control control, int position) override;
   int Selected(Control control) const override;
   void SetMemo(const std::string& text) override;
-  void SetLinkState(const std::string& first, const std::string& rest) override;
+  void SetLinkState(const std::string& first, const std::string& rest,
+                    const std::string& tip) override;
   void SetTitle(const std::string& title) override;
   void ShowWindow() override;
   WindowPlace Place() const override;
@@ -91,66 +89,13 @@ class TForm1 : public QWidget, public FormView {
   void Post(std::function<void()> call) override;
   void WatchDevices(int handle) override;
   void CloseMessageBox() override;
+  void CloseBoxes() override;
+  void HoldSessionEnd(const std::string& reason) override;
 
-  // Controls.
-  QTabWidget* PageControl1 = nullptr;
-  QWidget* TabSheet1 = nullptr;
-  QWidget* TabSheet2 = nullptr;
-  QWidget* TabSheet3 = nullptr;
-
-  QFrame* Bevel1 = nullptr;
-  QLabel* Label10 = nullptr;
-  QComboBox* cmbModel = nullptr;
-  QFrame* Bevel2 = nullptr;
-  QPushButton* Button3 = nullptr;
-  QPushButton* Button1 = nullptr;
-  QPushButton* Button4 = nullptr;
-  QPushButton* Button5 = nullptr;
-  QPlainTextEdit* Memo1 = nullptr;
-  QLabel* Label1 = nullptr;
-  QLineEdit* Edit1 = nullptr;
-  QLabel* Label2 = nullptr;
-  QLabel* Label3 = nullptr;
-  QLineEdit* Edit2 = nullptr;
-  QLabel* Label6 = nullptr;
-  QLabel* Label5 = nullptr;
-  QLineEdit* Edit3 = nullptr;
-  QLabel* Label4 = nullptr;
-  QLabel* Label12 = nullptr;
-  QLineEdit* Edit4 = nullptr;
-  QFrame* Bevel3 = nullptr;
-  QCheckBox* chkSaveToFileReq = nullptr;
-  QCheckBox* chkSaveToFileCont = nullptr;
-  QLineEdit* EditFname = nullptr;
-  QPushButton* btnFileSelect = nullptr;
-  QPushButton* Button2 = nullptr;
-
-  QGroupBox* GroupBox1 = nullptr;
-  QRadioButton* RadioButton1 = nullptr;
-  QRadioButton* RadioButton2 = nullptr;
-  QCheckBox* CheckBox1 = nullptr;
-  QLabel* Label17 = nullptr;
-  QLabel* Label18 = nullptr;
-
-  QFrame* Bevel4 = nullptr;
-  QLabel* Label11 = nullptr;
-  QComboBox* cmbCOM = nullptr;
-  QLabel* Label13 = nullptr;
-  QComboBox* cmbBaudRate = nullptr;
-  QLabel* Label14 = nullptr;
-  QComboBox* cmbByteSize = nullptr;
-  QLabel* Label15 = nullptr;
-  QComboBox* cmbStop = nullptr;
-  QLabel* Label16 = nullptr;
-  QComboBox* cmbParity = nullptr;
-  // Below the line settings: the device behind the port and the state of the link.
-  LinkStatusLine* lblLinkState = nullptr;
-  // The port page's tools: the traffic monitor with the trace file, and the device list.
-  QPushButton* btnMonitor = nullptr;
-  QPushButton* btnChooseDevice = nullptr;
-
-  QTimer* Timer1 = nullptr;
-  LineMonitor* Monitor = nullptr;
+  // The window's timers: Timer1, the reconnect's second and Tiger 15's readings pacer.
+  QTimer* Timer(FormTimer timer) const { return timers_[static_cast<std::size_t>(timer)]; }
+  // The traffic monitor, or null before its first opening.
+  MonitorWindow* Monitor() const { return monitor_.get(); }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -160,12 +105,13 @@ class TForm1 : public QWidget, public FormView {
   void CreateControls();
   void ConnectControls();
   std::optional<Control> ControlOf(const QWidget* widget) const;
-  QTimer* TimerOf(FormTimer timer) const;
+  // The control that has the keyboard, if it is one of the table's.
+  std::optional<Control> FocusedControl() const;
 
   std::array<QWidget*, kControlCount> widgets_{};
-  QTimer* retryTimer_ = nullptr;
-  QTimer* readingsTimer_ = nullptr;
+  std::array<QTimer*, 3> timers_{};
   std::unique_ptr<FormLogic> logic_;
+  std::unique_ptr<MonitorWindow> monitor_;
   std::function<void()> onClosed_;
   // The program sets a control: the control's signals report nothing to FormLogic.
   bool programSetting_ = false;

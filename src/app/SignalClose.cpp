@@ -1,24 +1,18 @@
 #include "app/SignalClose.h"
 
 #include <QApplication>
-#include <QDialog>
 #include <QSocketNotifier>
-#include <QWidget>
 
-#include "app/ErrorBox.h"
+#include "app/MainWindow.h"
 
-#ifndef _WIN32
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
-#endif
 
 namespace trevalo {
-
-#ifndef _WIN32
 namespace {
 int signalPipe[2] = {-1, -1};
 
@@ -60,34 +54,12 @@ bool InstallCloseOnSignal(std::function<void()> onSignal) {
          ::sigaction(SIGINT, &action, nullptr) == 0 &&
          (hangUpIgnored || ::sigaction(SIGHUP, &action, nullptr) == 0);
 }
-#else
-bool InstallCloseOnSignal(std::function<void()>) {
-  return false;
-}
-#endif
 
-void CloseProgram(QWidget& window) {
-  SetShuttingDown(true);
-  // Each box runs its own event loop inside the handler that opened it: closing the boxes lets
-  // those handlers return, so that the window's close is not held up by any of them. All of
-  // them, however deeply nested: one left open would keep its handler waiting.
-  for (;;) {
-    QDialog* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-    if (box == nullptr) {
-      for (QWidget* widget : QApplication::topLevelWidgets()) {
-        auto* dialog = qobject_cast<QDialog*>(widget);
-        if (dialog != nullptr && dialog->isVisible()) box = dialog;
-      }
-    }
-    if (box == nullptr) break;
-    box->reject();
-    // A dialog that will not be hidden must not hold the loop.
-    if (box->isVisible()) box->hide();
-  }
-  window.close();
+void CloseProgram(TForm1& form) {
+  form.Logic().Close(CloseCause::kSignal);
   // Ends the waits still running and the main loop (nothing when it has not started yet). It
   // asks each window to close first, and a window below a box would refuse: hence the boxes
-  // are all closed above.
+  // are all closed by the close above.
   QApplication::quit();
 }
 

@@ -4,9 +4,9 @@
 // Ctrl+C or the terminal that started the program goes away.
 #include <functional>
 
-class QWidget;
-
 namespace trevalo {
+
+class TForm1;
 
 // Installs the handlers; onSignal runs in the event loop, never in the signal handler. A SIGHUP
 // ignored since the start (nohup) is left ignored.
@@ -14,8 +14,7 @@ namespace trevalo {
 bool InstallCloseOnSignal(std::function<void()> onSignal);
 
 // What a signal does at any moment, even while a box waits for an OK that nobody will give:
-// later boxes go to standard error, every open box or dialog is closed, then the window (which
-// saves and closes the port once a step inside a wait has finished), and the event loop ends.
-void CloseProgram(QWidget& window);
+// the window's close (FormLogic::Close), then the waits still running and the event loop end.
+void CloseProgram(TForm1& form);
 
 }  // namespace trevalo

@@ -90,10 +90,8 @@ std::string SettingsFilePath() {
   if (!FilesBesideExecutable()) {
     const std::string config = ConfigFolder();
     if (!config.empty()) {
-      const std::string folder = config + kSettingsFolderName;
-      // A folder that cannot be made shows as the save's own "Unable to write to …".
-      MakeFolders(folder);
-      return folder + kSettingsFileName;
+      // Only named here: the folder is made by the first write (settings/IniFile).
+      return config + kSettingsFolderName + kSettingsFileName;
     }
   }
   return ExecutableDirectory() + kSettingsFileName;

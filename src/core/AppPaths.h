@@ -23,9 +23,9 @@ bool FilesBesideExecutable();
 
 // The settings file: ExecutableDirectory() + "Trevalo.ini", or else
 // "$XDG_CONFIG_HOME/trevalo/Trevalo.ini" ("~/.config/trevalo/Trevalo.ini"; on Windows
-// "%APPDATA%\Trevalo\Trevalo.ini"), whose folders are
-// created here so that the first save finds them. The one place every user of the settings
-// file (the window, the Ports mapping, trevalo-read --settings) asks.
+// "%APPDATA%\Trevalo\Trevalo.ini"). Asking makes nothing: the folder is made when the file is
+// first written. The one place every user of the settings file (the window, the Ports mapping,
+// trevalo-read --settings) asks.
 std::string SettingsFilePath();
 
 // Where results and trace files that have no folder of their own go, ending in a separator:

@@ -2,9 +2,10 @@
 
 namespace trevalo {
 
-void ShowWithTimerOff(AppUi& ui, const std::string& message, void (*afterBox)()) {
+void ShowWithTimerOff(AppUi& ui, const std::string& message, void (*afterBox)(),
+                      BoxSubject subject) {
   ui.SetTimerEnabled(false);
-  ui.ShowMessage(message);
+  ui.ShowMessage(message, subject);
   if (afterBox != nullptr) afterBox();
   ui.SetTimerEnabled(true);
 }

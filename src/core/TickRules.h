@@ -10,7 +10,13 @@ namespace trevalo {
 
 // Shows the box with Timer1 off, so that no tick runs while it is open; afterBox, when given,
 // runs once the box is closed and before the timer is back on.
-void ShowWithTimerOff(AppUi& ui, const std::string& message, void (*afterBox)() = nullptr);
+void ShowWithTimerOff(AppUi& ui, const std::string& message, void (*afterBox)() = nullptr,
+                      BoxSubject subject = BoxSubject::kOther);
+// The same for a failure of the port's own read or line query.
+inline void ShowPortFailureWithTimerOff(AppUi& ui, const std::string& message,
+                                        void (*afterBox)() = nullptr) {
+  ShowWithTimerOff(ui, message, afterBox, BoxSubject::kPortFailure);
+}
 
 // Counts one more failure of a run; true when the count reaches the limit, which starts the
 // count again: the run is reported once every limit failures.

@@ -15,6 +15,10 @@ struct LocalTime {
   int second = 0;
 };
 
+// What a box is about, where the window treats it apart: a failure of the port's own calls (an
+// open, a write, a read) shown while the link is lost goes by itself once the port is back.
+enum class BoxSubject { kOther, kPortFailure };
+
 // Timer1: the 100 ms polling timer that belongs to the window.
 class TimerSwitch {
  public:
@@ -36,7 +40,8 @@ class AppUi : public TimerSwitch {
   // Memo1, whole text replaced; bytes in Windows-1251 with CR LF line ends ("" clears it).
   virtual void SetMemoText(const std::string& cp1251) = 0;
   // A modal box with the application title as caption, showing the text exactly as given.
-  virtual void ShowMessage(const std::string& utf8) = 0;
+  virtual void ShowMessage(const std::string& utf8, BoxSubject subject) = 0;
+  void ShowMessage(const std::string& utf8) { ShowMessage(utf8, BoxSubject::kOther); }
   // Waits at least ms milliseconds while window events go on being handled.
   virtual void Delay(std::uint32_t ms) = 0;
   // The local wall clock.

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "core/Models.h"
+#include "settings/DeviceSettings.h"
 
 namespace trevalo {
 namespace {
@@ -127,6 +128,33 @@ constexpr bool InEnumOrder() {
 }
 static_assert(InEnumOrder(), "the table lists the controls in the order of the enum");
 
+// The line-settings lists: each item's text and the settings token it stands for.
+struct ListItem {
+  const char* text;
+  const char* token;
+};
+constexpr ListItem kBaudItems[] = {
+    {"1200", kCbr1200}, {"2400", kCbr2400}, {"4800", kCbr4800}, {"9600", kCbr9600}};
+constexpr ListItem kByteSizeItems[] = {{"7", "7"}, {"8", "8"}};
+constexpr ListItem kStopItems[] = {{"1", kOneStopBit}, {"2", kTwoStopBits}};
+constexpr ListItem kParityItems[] = {
+    {"Нет", kNoParity}, {"Чет", kEvenParity}, {"Нечет", kOddParity}};
+
+std::span<const ListItem> LineItems(Control list) {
+  switch (list) {
+    case C::cmbBaudRate:
+      return kBaudItems;
+    case C::cmbByteSize:
+      return kByteSizeItems;
+    case C::cmbStop:
+      return kStopItems;
+    case C::cmbParity:
+      return kParityItems;
+    default:
+      return {};
+  }
+}
+
 constexpr Control kScalePageTabOrder[] = {
     C::Button3, C::Button4,  C::Button1,          C::Edit1,         C::Edit2,
     C::Edit3,   C::cmbModel, C::chkSaveToFileReq, C::btnFileSelect, C::EditFname,
@@ -155,20 +183,37 @@ std::vector<std::string> ControlItems(Control control) {
     }
     case C::cmbCOM: {
       std::vector<std::string> ports;
-      for (int n = 1; n <= 32; ++n) ports.push_back("COM" + std::to_string(n));
+      for (int n = 1; n <= kPortCount; ++n) ports.push_back("COM" + std::to_string(n));
       return ports;
     }
-    case C::cmbBaudRate:
-      return {"1200", "2400", "4800", "9600"};
-    case C::cmbByteSize:
-      return {"7", "8"};
-    case C::cmbStop:
-      return {"1", "2"};
-    case C::cmbParity:
-      return {"Нет", "Чет", "Нечет"};
-    default:
-      return {};
+    default: {
+      std::vector<std::string> items;
+      for (const ListItem& item : LineItems(control)) items.emplace_back(item.text);
+      return items;
+    }
   }
+}
+
+const char* TokenAt(Control list, int position) {
+  const std::span<const ListItem> items = LineItems(list);
+  return position >= 0 && static_cast<std::size_t>(position) < items.size() ? items[position].token
+                                                                            : "";
+}
+
+int PositionOfToken(Control list, const std::string& token) {
+  const std::span<const ListItem> items = LineItems(list);
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (token == items[i].token) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+std::vector<Control> RadioGroupOf(Control radio) {
+  std::vector<Control> group;
+  for (const ControlSpec& spec : kTable) {
+    if (spec.kind == K::kRadio && spec.parent == SpecOf(radio).parent) group.push_back(spec.id);
+  }
+  return group;
 }
 
 std::span<const Control> ScalePageTabOrder() {

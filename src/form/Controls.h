@@ -111,6 +111,14 @@ const ControlSpec& SpecOf(Control control);
 const char* ControlName(Control control);
 // The list items of a pick list, in order.
 std::vector<std::string> ControlItems(Control control);
+// The settings token each item of a line-settings list (cmbBaudRate, cmbByteSize, cmbStop,
+// cmbParity) stands for: the one table both ways.
+const char* TokenAt(Control list, int position);
+// The position of token among the list's items, -1 for none.
+int PositionOfToken(Control list, const std::string& token);
+// The radio buttons of the group radio belongs to (radio included), in the table's order:
+// checking one clears the others.
+std::vector<Control> RadioGroupOf(Control radio);
 // The keyboard's focus order among the controls of the scale page.
 std::span<const Control> ScalePageTabOrder();
 

@@ -38,17 +38,17 @@ bool SetShuttingDown(bool shuttingDown) {
   return std::exchange(shuttingDownNow, shuttingDown);
 }
 
-void ShowErrorBox(const std::string& text, const std::string& detail) {
-  ShowMessageBox(WithFullStop(text), detail);
+void ShowErrorBox(const std::string& text, const std::string& detail, BoxSubject subject) {
+  ShowMessageBox(WithFullStop(text), detail, subject);
 }
 
-void ShowMessageBox(const std::string& text, const std::string& detail) {
+void ShowMessageBox(const std::string& text, const std::string& detail, BoxSubject subject) {
   if (Sink()) {
     Sink()(text);
   } else if (shuttingDownNow || !Presenter()) {
     ToStandardError(text, detail);
   } else {
-    Presenter()(kApplicationTitle, text, detail);
+    Presenter()({kApplicationTitle, text, detail, subject});
   }
 }
 
@@ -57,6 +57,7 @@ void RunGuarded(const std::function<void()>& step) {
   // handler it lets in must not run while this exception is still being handled.
   std::string message;
   std::string detail;
+  BoxSubject subject = BoxSubject::kOther;
   try {
     step();
     return;
@@ -64,6 +65,7 @@ void RunGuarded(const std::function<void()>& step) {
     // The port's failures say what the system said and about which device, below the text.
     message = error.what();
     detail = PortErrorDetail(error.Cause());
+    subject = BoxSubject::kPortFailure;
   } catch (const AppError& error) {
     message = error.what();
   } catch (const std::exception& error) {
@@ -72,7 +74,7 @@ void RunGuarded(const std::function<void()>& step) {
     message = "Unknown error";
   }
   try {
-    ShowErrorBox(message, detail);
+    ShowErrorBox(message, detail, subject);
   } catch (...) {
     // A failing sink must not let an exception into the event loop either.
   }

@@ -3,6 +3,7 @@
 #include "form/FormLogic.h"
 
 #include <algorithm>
+#include <exception>
 #include <utility>
 
 #include "core/Cp1251.h"
@@ -15,6 +16,7 @@
 #include "protocols/RecordFeed.h"
 #include "serial/LineTap.h"
 #include "serial/Link.h"
+#include "settings/Settings.h"
 
 namespace trevalo {
 
@@ -22,9 +24,7 @@ FormLogic::FormLogic(FormView& view)
     : view_(view),
       trace_([this](std::function<void()> call) { view_.Post(std::move(call)); }),
       describer_([](const std::string& device) { return DescribeDevice(device); }) {
-  previousBoxes_ =
-      SetBoxPresenter([this](const std::string& caption, const std::string& text,
-                             const std::string& detail) { PresentBox(caption, text, detail); });
+  outerBoxPresenter_ = SetBoxPresenter([this](const BoxMessage& box) { PresentBox(box); });
   SetFrameReader(ReadFrameOfModelInForce);
   SetRecordFeed([this](const FramedRecord& record) { feed_.Take(record); });
   trace_.Load();
@@ -42,7 +42,7 @@ FormLogic::~FormLogic() {
   SetRecordFeed({});
   SetLinkStatusObserver(nullptr);
   SetFrameReader({});
-  SetBoxPresenter(std::move(previousBoxes_));
+  SetBoxPresenter(std::move(outerBoxPresenter_));
 }
 
 void FormLogic::StartUp() {
@@ -51,11 +51,36 @@ void FormLogic::StartUp() {
   view_.ShowWindow();
 }
 
+void FormLogic::Close(CloseCause cause) {
+  if (cause == CloseCause::kSignal) SetShuttingDown(true);
+  view_.CloseBoxes();
+  CloseRequest();
+  if (cause != CloseCause::kSessionEnd || Destroyed()) return;
+  // Handlers inside their waits lie below this call and cannot return before it does; the
+  // process ends soon after. The settings were saved when the session's end was asked for.
+  RunGuarded([] { ClosePort(); });
+}
+
+bool FormLogic::SessionMayEnd() {
+  if (Destroyed()) return true;
+  std::exception_ptr failure;
+  try {
+    SaveSettings(-1, *this);
+    return true;
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  // Reported as every failed save is, with the session held while the box is open.
+  view_.HoldSessionEnd(kSessionEndHeld);
+  RunGuarded([&failure] { std::rethrow_exception(failure); });
+  view_.HoldSessionEnd("");
+  return false;
+}
+
 void FormLogic::CloseRequest() {
   if (events_.CloseRequested()) return;
   view_.SetTimer(FormTimer::kPolling, false);
   view_.SetTimer(FormTimer::kReadings, false);
-  reconnectStopped_ = true;
   view_.SetTimer(FormTimer::kReconnect, false);
   // A command inside its wait finishes on the open port first, as it would have had the
   // window stayed; the port is closed and the settings saved after it.
@@ -153,9 +178,25 @@ void FormLogic::Edited(Control field) {
   if (field == Control::EditFname) events_.Dispatch(HandlerOf(field));
 }
 
-void FormLogic::EnterPressed(Control field) {
-  // Enter, on the main keyboard or the keypad, whatever the modifiers.
-  if (field == Control::Edit2) events_.RunEntry([this] { Button1Click(); });
+bool FormLogic::KeyPressed(std::optional<Control> in, const KeyPress& press) {
+  if (press.key == Key::kF12) {
+    // The traffic monitor, from anywhere in the window.
+    view_.ShowMonitor();
+    return true;
+  }
+  if (!IsEnter(press.key) || !in) return false;
+  if (*in == Control::Edit2) {
+    // Enter, on the main keyboard or the keypad, whatever the modifiers (Alt+Enter too), sends
+    // the price; each press, held down or not. The field's own editing still gets the key.
+    events_.RunEntry([this] { Button1Click(); });
+    return false;
+  }
+  if (SpecOf(*in).kind == ControlKind::kButton) {
+    // Enter clicks the focused button as Space does; held down, once.
+    if (!press.repeat) Clicked(*in);
+    return true;
+  }
+  return false;
 }
 
 void FormLogic::FocusMoved(std::optional<Control> to) {
@@ -176,7 +217,7 @@ void FormLogic::TimerTick(FormTimer timer) {
     // Never inside a wait or a box of a command or tick: that step may be waiting for an answer
     // of its own on the same line. (A window of its own that a handler keeps open, a dialog,
     // lets it run: such a handler does not use the line meanwhile.)
-    if (ticking_ || waiting_ > 0 || !openBoxes_.empty() || events_.CloseRequested()) return;
+    if (ticking_ || waiting_ > 0 || !boxesAboutLoss_.empty() || events_.CloseRequested()) return;
     RunGuarded([this] { pacer_.Tick(); });
     return;
   }
@@ -193,7 +234,7 @@ void FormLogic::WantReadings(bool want) {
 void FormLogic::DevicesChanged() {
   // Taken whatever happens next, so that the view's watch is not told of it again.
   const bool arrived = deviceWatch_.Drain();
-  if (!arrived || !LinkLost() || status_.serialNum <= 0 || reconnectStopped_) return;
+  if (!arrived || !LinkLost() || status_.serialNum <= 0 || events_.CloseRequested()) return;
   TryReconnect();
 }
 
@@ -208,23 +249,15 @@ void FormLogic::TryReconnect() {
   });
 }
 
-void FormLogic::PresentBox(const std::string& caption, const std::string& text,
-                           const std::string& detail) {
+void FormLogic::PresentBox(const BoxMessage& box) {
   // The boxes of the port's own failures (a tick's read, a command's write, an open) while the
   // link is lost are about the loss: once the reconnect has the port again they go by themselves.
-  bool aboutLoss = false;
-  if (LinkLost()) {
-    for (const std::string& message :
-         {ReadErrorMessage(), WriteErrorMessage(), OpenErrorMessage()}) {
-      if (text.rfind(message, 0) == 0) aboutLoss = true;
-    }
-  }
-  openBoxes_.push_back(aboutLoss);
+  boxesAboutLoss_.push_back(box.subject == BoxSubject::kPortFailure && LinkLost());
   struct Pop {
     std::vector<bool>& boxes;
     ~Pop() { boxes.pop_back(); }
-  } pop{openBoxes_};
-  view_.ShowMessageBox(caption, text, detail);
+  } pop{boxesAboutLoss_};
+  view_.ShowMessageBox(box.caption, box.text, box.detail);
 }
 
 // The program's own changes.
@@ -234,7 +267,7 @@ void FormLogic::SetCheckedByProgram(Control box, bool checked) {
   view_.SetChecked(box, checked);
   if (SpecOf(box).kind == ControlKind::kRadio) {
     if (!checked) return;
-    for (Control other : {Control::RadioButton1, Control::RadioButton2}) {
+    for (Control other : RadioGroupOf(box)) {
       if (other != box) view_.SetChecked(other, false);
     }
   }
@@ -245,10 +278,8 @@ void FormLogic::SetTextByProgram(Control field, const std::string& text) {
   const std::string before = view_.Text(field);
   view_.SetText(field, text);
   if (field != Control::EditFname) return;
-  fnameShown_ = view_.Text(field);
-  fnameShownFor_ = text;
-  fnameKnown_ = true;
-  if (fnameShown_ != before) events_.Dispatch(HandlerOf(field));
+  dataFileShown_ = ShownPath{text, view_.Text(field)};
+  if (dataFileShown_->shown != before) events_.Dispatch(HandlerOf(field));
 }
 
 // The link's state.
@@ -260,8 +291,8 @@ void FormLogic::OnLinkStatus() {
   if (status_.condition == LinkCondition::kLost && !status_.device.empty()) {
     deviceWatch_.WatchPath(status_.device);
   }
-  if (wasLost && status_.condition != LinkCondition::kLost && !openBoxes_.empty() &&
-      openBoxes_.back()) {
+  if (wasLost && status_.condition != LinkCondition::kLost && !boxesAboutLoss_.empty() &&
+      boxesAboutLoss_.back()) {
     view_.CloseMessageBox();
   }
   if (status_.condition != LinkCondition::kConnected && status_.serialNum > 0) {
@@ -272,7 +303,7 @@ void FormLogic::OnLinkStatus() {
   // Each failed open starts the second again, so that a retry never follows an open at once;
   // no open has been tried before the first one (serialNum 0).
   const bool retry = status_.condition == LinkCondition::kLost && status_.serialNum > 0;
-  view_.SetTimer(FormTimer::kReconnect, retry && !reconnectStopped_);
+  view_.SetTimer(FormTimer::kReconnect, retry && !events_.CloseRequested());
 }
 
 void FormLogic::MarkReadings(bool stale) {
@@ -304,7 +335,7 @@ void FormLogic::ShowLinkState() {
     description_ = describer_(status_.device);
   }
   const LinkStateRows rows = LinkStateRowsFor(status_, description_);
-  view_.SetLinkState(rows.first, rows.rest);
+  view_.SetLinkState(rows.first, rows.rest, rows.tip);
 }
 
 // AppUi.
@@ -357,8 +388,8 @@ void FormLogic::SetMemoText(const std::string& cp1251) {
   view_.SetMemo(shown);
 }
 
-void FormLogic::ShowMessage(const std::string& utf8) {
-  ShowMessageBox(utf8);
+void FormLogic::ShowMessage(const std::string& utf8, BoxSubject subject) {
+  ShowMessageBox(utf8, "", subject);
 }
 
 void FormLogic::Delay(std::uint32_t ms) {

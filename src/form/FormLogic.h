@@ -16,6 +16,7 @@
 #include "form/ErrorBox.h"
 #include "form/EventRules.h"
 #include "form/FormView.h"
+#include "form/Keys.h"
 #include "form/ReadingPacer.h"
 #include "form/TraceControl.h"
 #include "form/WeightFeed.h"
@@ -24,6 +25,17 @@
 #include "settings/Settings.h"
 
 namespace trevalo {
+
+// Who closes the window.
+enum class CloseCause {
+  // Its close button or keys, or another program (which may close it while boxes are open).
+  kWindow,
+  // SIGTERM, SIGINT or SIGHUP: nobody may be there to answer a box, so texts go to standard
+  // error from now on.
+  kSignal,
+  // Windows: the session ends once this returns, and the process with it.
+  kSessionEnd,
+};
 
 class FormLogic : public AppUi, public SettingsHost {
  public:
@@ -49,16 +61,24 @@ class FormLogic : public AppUi, public SettingsHost {
   void Toggled(Control box);
   // The user changed a field's text (typing, pasting).
   void Edited(Control field);
-  // Enter or the keypad's Enter pressed in a field.
-  void EnterPressed(Control field);
+  // A key pressed while the keyboard is in control in (none: a part of the window that is no
+  // control of the table). Whether the key is used up: then the control does not get it.
+  bool KeyPressed(std::optional<Control> in, const KeyPress& press);
   // The keyboard's focus went to a control of the window (none: to a part of the window that
   // is no control of the table).
   void FocusMoved(std::optional<Control> to);
   void TimerTick(FormTimer timer);
   // A device may have come (FormView::WatchDevices): a lost link is tried again now.
   void DevicesChanged();
-  // The user (or the system) closes the window. A step inside its wait finishes first.
-  void CloseRequest();
+  // The window closes: every open box and dialog goes (the handlers waiting on them return), a
+  // step inside its wait finishes first, then the settings are saved and the port closed. At
+  // the session's end the port is closed at once, below any handler still waiting.
+  void Close(CloseCause cause);
+  // The session is about to end (Windows asks first): the settings are saved now, while a box
+  // can still be answered. False when they cannot be: the session's end is held with
+  // kSessionEndHeld while the box says why.
+  bool SessionMayEnd();
+  static constexpr const char* kSessionEndHeld = "Настройки программы не сохранены";
 
   // Brings the window into line with ModelIndex and DeviceSettings.
   void ApplyModelProfile();
@@ -113,7 +133,8 @@ class FormLogic : public AppUi, public SettingsHost {
   std::string PriceText() const override;
   void ShowReadingTime(const std::string& text) override;
   void SetMemoText(const std::string& cp1251) override;
-  void ShowMessage(const std::string& utf8) override;
+  using AppUi::ShowMessage;
+  void ShowMessage(const std::string& utf8, BoxSubject subject) override;
   void Delay(std::uint32_t ms) override;
   LocalTime Now() const override;
 
@@ -153,6 +174,8 @@ class FormLogic : public AppUi, public SettingsHost {
   // window is arranged for the model and models 0 and 3 read the stored price, as at start.
   void ReconnectPort();
   void ReconfigurePort();
+  // The close asked for: finished now, or once the running step returns.
+  void CloseRequest();
 
   // The handler a user's action or the program's change of the control sets off.
   std::function<void()> HandlerOf(Control control);
@@ -169,7 +192,7 @@ class FormLogic : public AppUi, public SettingsHost {
   // The reconnect's try, from its second or from the device watch.
   void TryReconnect();
   // Shows a box for the error routing; a box about the lost port closes when it is back.
-  void PresentBox(const std::string& caption, const std::string& text, const std::string& detail);
+  void PresentBox(const BoxMessage& box);
 
   FormView& view_;
   EventRules events_;
@@ -183,22 +206,26 @@ class FormLogic : public AppUi, public SettingsHost {
   bool ticking_ = false;
   // Waits (Delay) under way, of commands and ticks.
   int waiting_ = 0;
-  // The boxes open now, innermost last: whether each is about the lost port.
-  std::vector<bool> openBoxes_;
+  // For each box open now, innermost last: whether it is about the lost port (it closes once
+  // the reconnect has the port again).
+  std::vector<bool> boxesAboutLoss_;
   bool readingsStale_ = false;
   DeviceWatch deviceWatch_;
-  bool reconnectStopped_ = false;
-  // What EditFname shows for which DataFileName (a path that is not UTF-8 shows otherwise).
-  std::string fnameShown_;
-  std::string fnameShownFor_;
-  bool fnameKnown_ = false;
+  // What EditFname was last set to show: the DataFileName path and the text the field made of
+  // it (a path that is not UTF-8 shows otherwise). None before the first.
+  struct ShownPath {
+    std::string path;
+    std::string shown;
+  };
+  std::optional<ShownPath> dataFileShown_;
   std::string saveDialogFileName_;
   LinkStatus status_;
   Describer describer_;
   std::string describedDevice_;
   LinkCondition describedCondition_ = LinkCondition::kLost;
   std::string description_;
-  BoxPresenter previousBoxes_;
+  // The box presenter this window's replaced, given back when it goes.
+  BoxPresenter outerBoxPresenter_;
   WeightFeed feed_;
   ReadingPacer pacer_;
   int readingsWanted_ = 0;

@@ -54,9 +54,10 @@ class FormView {
   virtual int Selected(Control control) const = 0;
   // Memo1's whole text, lines ended by "\n".
   virtual void SetMemo(const std::string& text) = 0;
-  // The state line: first (which the view may shorten to fit) followed by rest; the whole
-  // text where it can be read in full (a tool tip).
-  virtual void SetLinkState(const std::string& first, const std::string& rest) = 0;
+  // The state line: first (which the view may shorten to fit) followed by rest; tip, the whole
+  // text, where it can be read in full (a tool tip).
+  virtual void SetLinkState(const std::string& first, const std::string& rest,
+                            const std::string& tip) = 0;
 
   // The window.
   virtual void SetTitle(const std::string& title) = 0;
@@ -73,6 +74,12 @@ class FormView {
                               const std::string& detail) = 0;
   // Closes the innermost box ShowMessageBox has open, as its OK button would; none: nothing.
   virtual void CloseMessageBox() = 0;
+  // Closes every box and dialog open now (boxes as their OK button would, dialogs as their
+  // Cancel), so that the handlers waiting on them return.
+  virtual void CloseBoxes() = 0;
+  // Holds the end of the session, the system showing reason ("": lets it go). Windows only;
+  // elsewhere nothing.
+  virtual void HoldSessionEnd(const std::string& reason) = 0;
   // The save-file dialog: opened in folder (when not empty) offering name. The confirmed path,
   // or "" when cancelled.
   virtual std::string AskSaveFile(const std::string& folder, const std::string& name,

@@ -1,5 +1,6 @@
 // The event handlers of Form1: start-up and shutdown, the changes of model, port, line
 // settings and output mode, the results-file controls, the command buttons and the tick.
+#include <cstdlib>
 #include <filesystem>
 #include <utility>
 
@@ -13,18 +14,6 @@
 #include "settings/Settings.h"
 
 namespace trevalo {
-namespace {
-
-constexpr const char* kBaudTokens[] = {kCbr1200, kCbr2400, kCbr4800, kCbr9600};
-constexpr const char* kStopTokens[] = {kOneStopBit, kTwoStopBits};
-constexpr const char* kParityTokens[] = {kNoParity, kEvenParity, kOddParity};
-
-template <std::size_t N>
-const char* TokenAt(const char* const (&tokens)[N], int position) {
-  return position >= 0 && static_cast<std::size_t>(position) < N ? tokens[position] : "";
-}
-
-}  // namespace
 
 void FormLogic::FormCreate() {
   LoadSettings(-1, *this);
@@ -61,22 +50,22 @@ void FormLogic::cmbCOMChange(int position) {
 }
 
 void FormLogic::cmbBaudRateChange(int position) {
-  DeviceSettings.SerialBaudRate = TokenAt(kBaudTokens, position);
+  DeviceSettings.SerialBaudRate = TokenAt(Control::cmbBaudRate, position);
   ReconfigurePort();
 }
 
 void FormLogic::cmbByteSizeChange(int position) {
-  DeviceSettings.SerialByteSize = position == 0 ? 7 : 8;
+  DeviceSettings.SerialByteSize = std::atoi(TokenAt(Control::cmbByteSize, position));
   ReconfigurePort();
 }
 
 void FormLogic::cmbStopChange(int position) {
-  DeviceSettings.SerialStopBits = TokenAt(kStopTokens, position);
+  DeviceSettings.SerialStopBits = TokenAt(Control::cmbStop, position);
   ReconfigurePort();
 }
 
 void FormLogic::cmbParityChange(int position) {
-  DeviceSettings.SerialParity = TokenAt(kParityTokens, position);
+  DeviceSettings.SerialParity = TokenAt(Control::cmbParity, position);
   ReconfigurePort();
 }
 
@@ -102,7 +91,9 @@ void FormLogic::EditFnameChange() {
   // stay as they are (a path that is not valid UTF-8 must not be rewritten by showing it).
   const std::string text = view_.Text(Control::EditFname);
   const std::string& stored = DeviceSettings.DataFileName;
-  const bool shown = fnameKnown_ && stored == fnameShownFor_ ? text == fnameShown_ : text == stored;
+  const bool shown = dataFileShown_ && stored == dataFileShown_->path
+                         ? text == dataFileShown_->shown
+                         : text == stored;
   if (!shown) DeviceSettings.DataFileName = text;
 }
 

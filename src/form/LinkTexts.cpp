@@ -1,5 +1,7 @@
 #include "form/LinkTexts.h"
 
+#include "core/AppPaths.h"
+
 #include "form/Controls.h"
 #include "serial/DeviceList.h"
 
@@ -115,14 +117,16 @@ std::string PortErrorDetail(const PortError& cause) {
 }
 
 LinkStateRows LinkStateRowsFor(const LinkStatus& status, const std::string& description) {
-  if (status.serialNum <= 0) return {};
   LinkStateRows rows;
+  rows.tip = "Файл настроек: " + SettingsFilePath();
+  if (status.serialNum <= 0) return rows;
   rows.first = "COM" + std::to_string(status.serialNum) + ": " + status.device;
   if (!description.empty()) rows.first += " (" + description + ")";
   rows.rest = "\n" + LinkStateText(status.condition);
   const std::string cause =
       status.condition == LinkCondition::kLost ? LinkCauseText(status.cause) : std::string();
   if (!cause.empty()) rows.rest += "\n" + cause;
+  rows.tip = rows.first + rows.rest + "\n" + rows.tip;
   return rows;
 }
 

@@ -27,6 +27,9 @@ std::string PortErrorDetail(const PortError& cause);
 struct LinkStateRows {
   std::string first;  // "COM3: /dev/ttyUSB0 (FT232R USB UART)"; a window may shorten it
   std::string rest;  // "\nподключено", "\nнет связи — …\nустройство не найдено"
+  // The whole text for the line's tool tip, with where the settings (and so the Ports
+  // mapping) are kept: "…\nФайл настроек: /home/user/.config/trevalo/Trevalo.ini".
+  std::string tip;
 };
 LinkStateRows LinkStateRowsFor(const LinkStatus& status, const std::string& description);
 

@@ -7,19 +7,6 @@
 #include "settings/DeviceSettings.h"
 
 namespace trevalo {
-namespace {
-
-// The position of the token in the list's items, -1 for none.
-int PositionOf(const std::string& value, std::initializer_list<const char*> tokens) {
-  int index = 0;
-  for (const char* token : tokens) {
-    if (value == token) return index;
-    ++index;
-  }
-  return -1;
-}
-
-}  // namespace
 
 void FormLogic::ApplyModelProfile() {
   const DeviceSettingsRecord& settings = DeviceSettings;
@@ -34,14 +21,15 @@ void FormLogic::ApplyModelProfile() {
       [this] { SetCheckedByProgram(Control::chkSaveToFileReq, DeviceSettings.DataNeedSaveReq); });
   ProgramChange(
       [this] { SetCheckedByProgram(Control::chkSaveToFileCont, DeviceSettings.DataNeedSaveCont); });
-  view_.SetSelected(Control::cmbBaudRate, PositionOf(DeviceSettings.SerialBaudRate,
-                                                     {kCbr1200, kCbr2400, kCbr4800, kCbr9600}));
-  const std::int32_t byteSize = DeviceSettings.SerialByteSize;
-  view_.SetSelected(Control::cmbByteSize, byteSize == 7 ? 0 : byteSize == 8 ? 1 : -1);
-  view_.SetSelected(Control::cmbStop,
-                    PositionOf(DeviceSettings.SerialStopBits, {kOneStopBit, kTwoStopBits}));
-  view_.SetSelected(Control::cmbParity,
-                    PositionOf(DeviceSettings.SerialParity, {kNoParity, kEvenParity, kOddParity}));
+  const std::pair<Control, std::string> lineSettings[] = {
+      {Control::cmbBaudRate, DeviceSettings.SerialBaudRate},
+      {Control::cmbByteSize, std::to_string(DeviceSettings.SerialByteSize)},
+      {Control::cmbStop, DeviceSettings.SerialStopBits},
+      {Control::cmbParity, DeviceSettings.SerialParity},
+  };
+  for (const auto& [list, token] : lineSettings) {
+    view_.SetSelected(list, PositionOfToken(list, token));
+  }
 
   const std::optional<Model> model = ModelAt(ModelIndex);
   if (!model) return;

@@ -184,7 +184,7 @@ void PollContinuousOutput(Model model, AppUi& ui) {
   std::uint32_t got = 0;
   if (!ReadPort(RxBuffer, wanted, got)) {
     DropHeld(Gathered());
-    ShowWithTimerOff(ui, ReadErrorMessage(), PurgeInput);
+    ShowPortFailureWithTimerOff(ui, ReadErrorMessage(), PurgeInput);
     return;
   }
   // The framer's own read is counted among the reads that take bytes; only later ones are

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "core/Errors.h"
+#include "core/UserFolders.h"
 
 namespace trevalo {
 
@@ -52,7 +53,15 @@ void IniFile::Replace(const IniText& text, const FileUpdateLock& lock) {
   }
 }
 
+void IniFile::MakeFolder() const {
+  // The settings folder in the user's configuration is made by the first write, never by
+  // asking where it is. One that cannot be made shows as the write's own "Unable to write to".
+  const std::size_t slash = path_.find_last_of("/\\");
+  if (slash != std::string::npos && slash > 0) MakeFolders(path_.substr(0, slash + 1));
+}
+
 void IniFile::Write(const IniChanges& changes) {
+  MakeFolder();
   // From the read to the replace, so that another copy's write in between is not undone.
   const FileUpdateLock lock(path_);
   IniText text = ReadForUpdate();

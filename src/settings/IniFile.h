@@ -49,6 +49,8 @@ class IniFile {
   void DeleteKey(const std::string& section, const std::string& key);
 
  private:
+  // Makes the file's missing folders, before the first write into them.
+  void MakeFolder() const;
   // The text as read, under the lock of the update; raises when the file cannot be read.
   IniText ReadForUpdate() const;
   void Replace(const IniText& text, const FileUpdateLock& lock);

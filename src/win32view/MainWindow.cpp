@@ -7,11 +7,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "core/AppPaths.h"
 #include "form/ErrorBox.h"
 #include "form/ScopedRestore.h"
-#include "serial/Link.h"
-#include "settings/Settings.h"
 #include "win32view/ControlFactory.h"
 #include "win32view/DevicePicker.h"
 #include "win32view/Dpi.h"
@@ -31,8 +28,8 @@ constexpr UINT kRunPosted = WM_APP + 1;
 constexpr UINT_PTR kTimerIds[] = {1, 2, 3};  // by FormTimer
 constexpr UINT kTimerPeriods[] = {kTimer1Millis, FormLogic::kRetryMs, FormLogic::kReadingsMs};
 constexpr FormTimer kTimers[] = {FormTimer::kPolling, FormTimer::kReconnect, FormTimer::kReadings};
-constexpr DWORD kFormStyle =
-    WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+// An ordinary sizeable window, as the Qt one: its controls keep their places whatever its size.
+constexpr DWORD kFormStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
 constexpr DWORD kFormExStyle = WS_EX_CONTROLPARENT;
 
 void RegisterClasses() {
@@ -301,11 +298,8 @@ void MainWindow::OnCommand(Control control, int code) {
       if (now == checked_[i]) break;
       checked_[i] = now;
       if (SpecOf(control).kind == ControlKind::kRadio && now) {
-        for (const ControlSpec& other : ControlTable()) {
-          if (other.kind == ControlKind::kRadio && other.id != control &&
-              other.parent == SpecOf(control).parent) {
-            checked_[Index(other.id)] = false;
-          }
+        for (Control other : RadioGroupOf(control)) {
+          if (other != control) checked_[Index(other)] = false;
         }
       }
       if (!programSetting_) logic_->Toggled(control);
@@ -344,19 +338,16 @@ LRESULT MainWindow::OnMessage(HWND window, UINT message, WPARAM wParam, LPARAM l
   if (OnChildMessage(window, message, wParam, lParam, result)) return result;
   switch (message) {
     case WM_CLOSE:
-      // The close button cannot be pressed while a box or dialog is open (the window is
-      // disabled then); another program's close can, and closes them.
-      if (::IsWindowEnabled(window_)) {
-        logic_->CloseRequest();
-      } else {
-        CloseFromOutside();
-      }
+      // The close button, Alt+F4, or another program (which can close the window while a box
+      // or dialog is open).
+      logic_->Close(CloseCause::kWindow);
       return 0;
     case WM_QUERYENDSESSION:
-      // Log-off or shutdown may go ahead; the close follows when it does (WM_ENDSESSION).
-      return TRUE;
+      // Log-off or shutdown may go ahead once the settings are saved: after WM_ENDSESSION the
+      // process is gone.
+      return logic_->SessionMayEnd() ? TRUE : FALSE;
     case WM_ENDSESSION:
-      if (wParam) EndSession();
+      if (wParam) logic_->Close(CloseCause::kSessionEnd);
       return 0;
     case WM_TIMER:
       for (std::size_t which = 0; which < std::size(kTimerIds); ++which) {
@@ -407,12 +398,8 @@ bool MainWindow::FilterMessage(MSG& message) {
     const bool tool = ::lstrcmpW(name, kMonitorClass) == 0 || ::lstrcmpW(name, kPickerClass) == 0;
     return tool && ::IsDialogMessageW(root, &message) != 0;
   }
-  if (message.message == WM_KEYDOWN) {
-    const bool repeated = (message.lParam & (1 << 30)) != 0;
-    if (message.wParam == VK_F12) {
-      ShowMonitor();
-      return true;
-    }
+  // Alt+Enter comes as a system key.
+  if (message.message == WM_KEYDOWN || message.message == WM_SYSKEYDOWN) {
     if (message.wParam == VK_TAB && (::GetKeyState(VK_CONTROL) & 0x8000) != 0) {
       // Ctrl+Tab and Ctrl+Shift+Tab turn the pages.
       HWND tabs = ControlWindow(Control::PageControl1);
@@ -423,19 +410,17 @@ bool MainWindow::FilterMessage(MSG& message) {
       ShowPage(next);
       return true;
     }
+    KeyPress press;
+    press.repeat = (message.lParam & (1 << 30)) != 0;
     if (message.wParam == VK_RETURN) {
-      const auto control = ControlOf(message.hwnd);
-      if (control == Control::Edit2) {
-        // The main keyboard's Enter or the keypad's, whatever the modifiers.
-        logic_->EnterPressed(Control::Edit2);
-        return true;
-      }
-      if (control && SpecOf(*control).kind == ControlKind::kButton) {
-        // Held down, once.
-        if (!repeated) ClickButton(*control);
-        return true;
-      }
+      // The keypad's Enter is the extended one.
+      press.key = (message.lParam & (1 << 24)) != 0 ? Key::kKeypadEnter : Key::kEnter;
+    } else if (message.wParam == VK_F12) {
+      press.key = Key::kF12;
+    } else if (message.wParam == VK_ESCAPE) {
+      press.key = Key::kEscape;
     }
+    if (press.key != Key::kOther && logic_->KeyPressed(ControlOf(message.hwnd), press)) return true;
   }
   // Tab and the arrows between the controls.
   return ::IsDialogMessageW(window_, &message) != 0;
@@ -447,30 +432,6 @@ void MainWindow::NoteFocus() {
   if (focus == lastFocus_ || focus == nullptr || !::IsChild(window_, focus)) return;
   lastFocus_ = focus;
   if (logic_) logic_->FocusMoved(ControlOf(focus));
-}
-
-void MainWindow::ClickButton(Control control) {
-  ::SendMessageW(ControlWindow(control), BM_CLICK, 0, 0);
-}
-
-void MainWindow::CloseFromOutside() {
-  // No box may hold the close up: the open ones are closed as their Cancel would, so that the
-  // handlers waiting on them return; later ones only write to standard error.
-  SetShuttingDown(true);
-  CloseAllDialogs();
-  logic_->CloseRequest();
-}
-
-void MainWindow::EndSession() {
-  CloseFromOutside();
-  // Handlers inside their waits and boxes lie below this message on the stack and cannot
-  // return before it does; the process ends soon after it returns. Their close cannot wait
-  // for them: the settings are saved and the port closed now, as the close would.
-  if (logic_->Destroyed()) return;
-  RunGuarded([this] {
-    SaveSettings(-1, *logic_);
-    ClosePort();
-  });
 }
 
 // FormView.
@@ -558,12 +519,10 @@ void MainWindow::SetChecked(Control control, bool checked) {
   ::SendMessageW(ControlWindow(control), BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
   checked_[Index(control)] = checked;
   if (!checked || SpecOf(control).kind != ControlKind::kRadio) return;
-  for (const ControlSpec& other : ControlTable()) {
-    if (other.kind == ControlKind::kRadio && other.id != control &&
-        other.parent == SpecOf(control).parent) {
-      ::SendMessageW(ControlWindow(other.id), BM_SETCHECK, BST_UNCHECKED, 0);
-      checked_[Index(other.id)] = false;
-    }
+  for (Control other : RadioGroupOf(control)) {
+    if (other == control) continue;
+    ::SendMessageW(ControlWindow(other), BM_SETCHECK, BST_UNCHECKED, 0);
+    checked_[Index(other)] = false;
   }
 }
 
@@ -586,14 +545,14 @@ void MainWindow::SetMemo(const std::string& text) {
   ::SetWindowTextW(ControlWindow(Control::Memo1), WithCrLf(Wide(text)).c_str());
 }
 
-void MainWindow::SetLinkState(const std::string& first, const std::string& rest) {
+void MainWindow::SetLinkState(const std::string& first, const std::string& rest,
+                              const std::string& tip) {
   HWND line = ControlWindow(Control::lblLinkState);
-  const std::wstring settingsRow = L"Файл настроек: " + Wide(SettingsFilePath());
   linkFirst_ = Wide(first);
   linkRest_ = Wide(rest);
   if (first.empty() && rest.empty()) {
     ::SetWindowTextW(line, L"");
-    toolTips_.Set(line, settingsRow);
+    toolTips_.Set(line, Wide(tip));
     return;
   }
   // A long device name is cut in its middle to fit; the tip has it all.
@@ -610,7 +569,7 @@ void MainWindow::SetLinkState(const std::string& first, const std::string& rest)
   ::SelectObject(dc, old);
   ::ReleaseDC(line, dc);
   ::SetWindowTextW(line, WithCrLf(shortFirst + linkRest_).c_str());
-  toolTips_.Set(line, linkFirst_ + linkRest_ + L"\n" + settingsRow);
+  toolTips_.Set(line, Wide(tip));
 }
 
 void MainWindow::SetTitle(const std::string& title) {
@@ -685,9 +644,26 @@ void MainWindow::CloseMessageBox() {
   CloseInnermostBox();
 }
 
+void MainWindow::CloseBoxes() {
+  CloseAllDialogs();
+}
+
+void MainWindow::HoldSessionEnd(const std::string& reason) {
+  if (reason.empty()) {
+    ::ShutdownBlockReasonDestroy(window_);
+  } else {
+    ::ShutdownBlockReasonCreate(window_, Wide(reason).c_str());
+  }
+}
+
 std::string MainWindow::AskSaveFile(const std::string& folder, const std::string& name,
                                     const std::string& filter, const std::string& defaultExt) {
-  return win32::AskSaveFile(window_, folder, name, filter, defaultExt);
+  SaveDialogRequest request;
+  request.folder = folder;
+  request.name = name;
+  request.filter = filter;
+  request.defaultExt = defaultExt;
+  return AskSavePath(window_, request);
 }
 
 void MainWindow::OpenFile(const std::string& path) {

@@ -33,11 +33,6 @@ class MainWindow : public FormView {
   HWND Handle() const { return window_; }
   // The window of a control of the table (Timer1 has none).
   HWND ControlWindow(Control control) const { return controls_[Index(control)]; }
-  // A close from another program or the system while boxes may be open: every box and dialog
-  // is closed as its Cancel would, and the window closes once the handlers have returned.
-  void CloseFromOutside();
-  // The session ends when this returns: the settings are saved and the port closed by then.
-  void EndSession();
 
   // FormView.
   void SetText(Control control, const std::string& text) override;
@@ -52,7 +47,8 @@ class MainWindow : public FormView {
   void SetSelected(Control control, int position) override;
   int Selected(Control control) const override;
   void SetMemo(const std::string& text) override;
-  void SetLinkState(const std::string& first, const std::string& rest) override;
+  void SetLinkState(const std::string& first, const std::string& rest,
+                    const std::string& tip) override;
   void SetTitle(const std::string& title) override;
   void ShowWindow() override;
   WindowPlace Place() const override;
@@ -62,6 +58,8 @@ class MainWindow : public FormView {
   void ShowMessageBox(const std::string& caption, const std::string& text,
                       const std::string& detail) override;
   void CloseMessageBox() override;
+  void CloseBoxes() override;
+  void HoldSessionEnd(const std::string& reason) override;
   std::string AskSaveFile(const std::string& folder, const std::string& name,
                           const std::string& filter, const std::string& defaultExt) override;
   void OpenFile(const std::string& path) override;
@@ -89,7 +87,6 @@ class MainWindow : public FormView {
   // The place of a control in its window's client area, scaled.
   RECT PlaceOf(Control control, int left, int top) const;
   void FitLabel(Control control);
-  void ClickButton(Control control);
   void NoteFocus();
   // A group box's controls are shown and enabled while they are and the box is, as in a
   // container: the group's and their own settings both kept.

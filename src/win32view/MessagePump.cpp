@@ -18,10 +18,6 @@ void SetMessageFilter(MessageFilter filter) {
   Filter() = std::move(filter);
 }
 
-bool QuitPosted() {
-  return quitPosted;
-}
-
 bool DispatchWaiting(const std::function<bool()>& stop) {
   MSG message;
   while (!quitPosted && !(stop && stop()) && ::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {

@@ -22,6 +22,5 @@ int RunMessageLoop();
 // Handles messages for at least ms milliseconds, asleep while none come. Once the program is
 // quitting it only sleeps.
 void PumpFor(std::uint32_t ms);
-bool QuitPosted();
 
 }  // namespace trevalo::win32

@@ -1,14 +1,15 @@
 #pragma once
-// "Монитор обмена" as a Win32 window beside the main one: every byte each way with its time and
-// meaning, in a virtual list view that asks for the cells it shows. While it is shown it
-// listens to the link's tap; hidden, it costs nothing. Its lower row switches the trace file.
+// "Монитор обмена" as a Win32 window beside the main one: the window of MonitorLogic
+// (src/form), its rows in a virtual list view that asks for the cells it shows, and the
+// controls of MonitorView. It draws and reports; the monitor's behaviour is MonitorLogic's.
 #include "win32view/SystemHeaders.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "form/MonitorBuffer.h"
-#include "serial/LineTap.h"
+#include "form/MonitorLogic.h"
+#include "form/MonitorView.h"
 
 namespace trevalo {
 class TraceControl;
@@ -16,7 +17,7 @@ class TraceControl;
 
 namespace trevalo::win32 {
 
-class MonitorWindow : private LineSink {
+class MonitorWindow : public MonitorView {
  public:
   // form: the main window it opens beside; trace: the program's trace file.
   MonitorWindow(HWND form, HFONT font, TraceControl& trace,
@@ -27,52 +28,47 @@ class MonitorWindow : private LineSink {
 
   // Opens the monitor (placed beside the form the first time) and brings it to the front.
   void Show();
-  // Hides it (its close button does so too).
-  void Close();
   // The program ends: the window is left to the system, which takes it with the process.
   void LeaveWindow();
   HWND Handle() const { return window_; }
-  // Moves the events that came in since the last update into the list now.
-  void FlushPending();
-  const MonitorBuffer& Rows() const { return rows_; }
-  // The selected rows as text, one line each, in order.
-  std::string SelectedText() const;
+  MonitorLogic& Logic() { return *logic_; }
 
-  // How often at most the list takes new rows in while they come.
-  static constexpr int kRefreshMillis = 500;
+  // MonitorView.
+  void SetText(MonitorControl control, const std::string& text) override;
+  std::string Text(MonitorControl control) const override;
+  void SetChecked(MonitorControl control, bool checked) override;
+  bool Checked(MonitorControl control) const override;
+  bool HasFocus(MonitorControl control) const override;
+  void RowsChanged(std::size_t dropped, std::size_t added) override;
+  void RowsCleared() override;
+  bool LastRowInView() const override;
+  void ShowLastRow() override;
+  std::vector<std::size_t> SelectedRows() const override;
+  void SetClipboard(const std::string& text) override;
+  std::string AskSavePath(const SaveDialogRequest& request) override;
+  void StartRefreshTimer(std::uint32_t ms) override;
+  void Hide() override;
 
  private:
   static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
-  void OnLineEvent(const LineEvent& event) override;
   LRESULT OnNotify(const NMHDR& header);
+  void OnCommand(int id, int code);
   void Layout();
   void PlaceBesideForm();
-  bool Paused() const;
-  void SetPaused(bool paused);
-  void ShowDropped();
-  void CopySelection();
-  void SaveAs();
-  void ShowTraceState();
-  void ApplyTraceChoice();
-  void ChooseTraceFile();
-  void TakeTypedTraceFile();
-  HWND Child(int id) const { return ::GetDlgItem(window_, id); }
+  HWND Child(MonitorControl control) const;
 
   HWND form_;
   HFONT font_;
   HFONT hexFont_ = nullptr;
-  TraceControl& trace_;
   HWND window_ = nullptr;
   HWND list_ = nullptr;
-  MonitorBuffer rows_;
-  std::vector<LineEvent> pending_;
-  bool flushTimerRunning_ = false;
-  DWORD lastFlush_ = 0;
-  bool flushedOnce_ = false;
+  // The rows the list has been told of.
+  std::size_t listed_ = 0;
   bool placed_ = false;
-  bool attached_ = false;
+  bool programSetting_ = false;
   std::wstring cell_;  // the text the list asked for last, kept while it copies it
+  std::unique_ptr<MonitorLogic> logic_;
 };
 
 }  // namespace trevalo::win32

@@ -23,24 +23,26 @@ std::wstring NativeFolder(const std::string& folder) {
   return native;
 }
 
-std::string AskSaveFile(HWND owner, const std::string& folder, const std::string& name,
-                        const std::string& filter, const std::string& defaultExt) {
+std::string AskSavePath(HWND owner, const SaveDialogRequest& request) {
   std::vector<wchar_t> path(32768, L'\0');
-  const std::wstring offered = NativeFolder(name);
+  const std::wstring offered = NativeFolder(request.name);
   std::copy_n(offered.begin(), std::min(offered.size(), path.size() - 1), path.begin());
-  const std::wstring filterSpec = DialogFilter(filter);
-  const std::wstring initial = NativeFolder(folder);
-  const std::wstring extension = Wide(defaultExt);
+  const std::wstring filterSpec = DialogFilter(request.filter);
+  const std::wstring initial = NativeFolder(request.folder);
+  const std::wstring extension = Wide(request.defaultExt);
+  const std::wstring title = Wide(request.title);
   OPENFILENAMEW dialog{};
   dialog.lStructSize = sizeof dialog;
   dialog.hwndOwner = owner;
+  dialog.lpstrTitle = title.empty() ? nullptr : title.c_str();
   dialog.lpstrFilter = filterSpec.c_str();
   dialog.nFilterIndex = 1;
   dialog.lpstrFile = path.data();
   dialog.nMaxFile = static_cast<DWORD>(path.size());
   dialog.lpstrInitialDir = initial.empty() ? nullptr : initial.c_str();
   dialog.lpstrDefExt = extension.empty() ? nullptr : extension.c_str();
-  dialog.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_PATHMUSTEXIST;
+  dialog.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_PATHMUSTEXIST |
+                 (request.confirmOverwrite ? OFN_OVERWRITEPROMPT : 0);
   if (!::GetSaveFileNameW(&dialog)) return {};
   return Utf8(path.data());
 }

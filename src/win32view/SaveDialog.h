@@ -1,8 +1,10 @@
 #pragma once
-// The system's save dialog for the results file.
+// The system's save dialog, as the windows' logic asks for it.
 #include <windows.h>
 
 #include <string>
+
+#include "form/SaveDialogRequest.h"
 
 namespace trevalo::win32 {
 
@@ -10,9 +12,7 @@ namespace trevalo::win32 {
 std::wstring DialogFilter(const std::string& filter);
 // A folder as the dialog takes it: the system's separators.
 std::wstring NativeFolder(const std::string& folder);
-// Opened in folder (when not empty) offering name; the confirmed path in UTF-8, or "" when
-// cancelled. An existing file is not asked about: the results are added to it.
-std::string AskSaveFile(HWND owner, const std::string& folder, const std::string& name,
-                        const std::string& filter, const std::string& defaultExt);
+// The dialog over owner; the confirmed path in UTF-8, or "" when cancelled.
+std::string AskSavePath(HWND owner, const SaveDialogRequest& request);
 
 }  // namespace trevalo::win32

@@ -97,6 +97,8 @@ TEST_F(ContinuousOnPty, ShowsTheNewestRecordPerTickAndLeavesNoBacklog) {
   Timer1Timer(ui);
   EXPECT_EQ(ui.memo, Text("0002.00"));
   ui.memo = "";
+  // Ticks some time apart, as the timer gives them: a backlog, were there one, would show. A
+  // record that must not come has no moment to wait for, so the pause is fixed.
   for (int i = 0; i < 3; ++i) {
     std::this_thread::sleep_for(20ms);
     Timer1Timer(ui);

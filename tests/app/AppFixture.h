@@ -3,13 +3,24 @@
 // backend, the settings file in a fresh directory and the error boxes recorded.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QString>
+#include <QTabWidget>
+#include <QTimer>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "AppHooks.h"
+#include "app/LinkStatusLine.h"
 #include "app/MainWindow.h"
 #include "serial/fake/FakeSerialPort.h"
 #include "support/TempDir.h"

@@ -1,9 +1,13 @@
-// Picking the device behind a COM port from the list, on a fake device tree whose adapter is a
-// real pseudo-terminal: the mapping is written and the port reopens on the device.
+// The device picker's Qt dialog on a fake device tree whose adapter is a real pseudo-terminal:
+// what only the toolkit shows (its rows, its buttons and its field wired to PickerLogic), and
+// the pick taken end to end: the mapping written and the port reopened on the device. The
+// picker's behaviour is tested in tests/form.
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <filesystem>
 
@@ -45,6 +49,38 @@ class DevicePickerTest : public AppTest {
   FakeDeviceTree fake;
 };
 
+TEST_F(DevicePickerTest, TheDialogShowsTheRowsAndItsButtonsAndFieldFollowTheLogic) {
+  WriteSettings("[Device]\r\nModelIndex=1\r\n[Device1]\r\nSerialNum=3\r\n");
+  Start();
+  DevicePicker picker(3);
+  EXPECT_EQ(picker.windowTitle(), QString::fromUtf8("Выбрать устройство"));
+  QTreeWidget* list = picker.List();
+  ASSERT_EQ(list->topLevelItemCount(), 2);
+  EXPECT_EQ(Row(list, 0), QString::fromStdString(fake.File("dev/ttyS0")) +
+                              QString::fromUtf8("|встроенный порт|"));
+  EXPECT_EQ(Row(list, 1),
+            QString::fromStdString(ById()) + QString::fromUtf8("|FTDI FT232R USB UART, A50285BI|"));
+  QWidget* ok = picker.Widget(PickerControl::kOk);
+  EXPECT_EQ(static_cast<QPushButton*>(ok)->text(), QString::fromUtf8("Выбрать"));
+  EXPECT_FALSE(ok->isEnabled());
+  // A row picked puts its path in the field.
+  list->topLevelItem(1)->setSelected(true);
+  EXPECT_TRUE(ok->isEnabled());
+  auto* path = static_cast<QLineEdit*>(picker.Widget(PickerControl::kPath));
+  EXPECT_EQ(path->text().toStdString(), ById());
+  // A path typed is the choice.
+  path->clear();
+  QTest::keyClicks(path, QString::fromStdString(pty.Path()));
+  EXPECT_TRUE(ok->isEnabled());
+  EXPECT_EQ(picker.Logic().ChosenPath(), pty.Path());
+  // The dialog looks again by itself, about once a second.
+  fake.Remove("ttyS0");
+  QTRY_COMPARE_WITH_TIMEOUT(list->topLevelItemCount(), 1, 5000);
+  // Its button ends it with the choice.
+  QTimer::singleShot(0, ok, [ok] { static_cast<QPushButton*>(ok)->click(); });
+  EXPECT_EQ(picker.exec(), QDialog::Accepted);
+}
+
 TEST_F(DevicePickerTest, PickingAnAdapterMapsTheSelectedPortToItAndReopens) {
   // Model 1 on COM3, which leads nowhere at first.
   WriteSettings("[Device]\r\nModelIndex=1\r\n[Device1]\r\nSerialNum=3\r\n[Ports]\r\nCOM3=" +
@@ -52,36 +88,24 @@ TEST_F(DevicePickerTest, PickingAnAdapterMapsTheSelectedPortToItAndReopens) {
   TForm1& form = Start();
   messages_.clear();
   ASSERT_FALSE(PortHandle && PortHandle->IsOpen());
-  ASSERT_NE(form.btnChooseDevice, nullptr);
-  EXPECT_EQ(form.btnChooseDevice->text(), QString::fromUtf8("Выбрать устройство…"));
-  EXPECT_EQ(form.btnChooseDevice->parentWidget(), form.TabSheet3);
-
-  {
-    DevicePicker picker(3);
-    ASSERT_EQ(picker.list->topLevelItemCount(), 2);
-    EXPECT_EQ(Row(picker.list, 0), QString::fromStdString(fake.File("dev/ttyS0")) +
-                                       QString::fromUtf8("|встроенный порт|"));
-    EXPECT_EQ(Row(picker.list, 1), QString::fromStdString(ById()) +
-                                       QString::fromUtf8("|FTDI FT232R USB UART, A50285BI|"));
-    EXPECT_FALSE(picker.okButton->isEnabled());
-    picker.list->topLevelItem(1)->setSelected(true);
-    EXPECT_TRUE(picker.okButton->isEnabled());
-    EXPECT_EQ(picker.ChosenPath(), ById());
-  }
+  EXPECT_EQ(form.Get<QPushButton>(Control::btnChooseDevice)->text(),
+            QString::fromUtf8("Выбрать устройство…"));
+  EXPECT_EQ(form.Get<QPushButton>(Control::btnChooseDevice)->parentWidget(),
+            form.Get<QWidget>(Control::TabSheet3));
 
   form.Logic().ApplyDeviceChoice(ById());
   EXPECT_TRUE(messages_.empty()) << messages_[0];
   EXPECT_NE(SettingsText().find("COM3=" + ById() + "\r\n"), std::string::npos) << SettingsText();
   ASSERT_TRUE(PortHandle && PortHandle->IsOpen());
-  EXPECT_EQ(form.cmbCOM->currentIndex(), 2);
+  EXPECT_EQ(form.Get<QComboBox>(Control::cmbCOM)->currentIndex(), 2);
   TxBuffer[0] = 'P';
   WritePort(1);
   EXPECT_EQ(pty.Receive(1), "P");
 
   // The list now says which port leads to the adapter.
   DevicePicker again(3);
-  ASSERT_EQ(again.list->topLevelItemCount(), 2);
-  EXPECT_EQ(again.list->topLevelItem(1)->text(2), "COM3");
+  ASSERT_EQ(again.List()->topLevelItemCount(), 2);
+  EXPECT_EQ(again.List()->topLevelItem(1)->text(2), "COM3");
 }
 
 TEST_F(DevicePickerTest, TheLinkStateLineSaysWhatTheDeviceBehindThePortIs) {
@@ -102,46 +126,13 @@ TEST_F(DevicePickerTest, TheLinkStateLineSaysWhatTheDeviceBehindThePortIs) {
   TForm1& form = Start();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.device);
-    Pick(form.cmbCOM, c.port - 1);
+    Pick(form.Get<QComboBox>(Control::cmbCOM), c.port - 1);
     // The whole rows are in the tip; the shown first row is cut to fit.
-    const std::string rows = form.lblLinkState->toolTip().toStdString();
+    const std::string rows =
+        form.Get<LinkStatusLine>(Control::lblLinkState)->toolTip().toStdString();
     EXPECT_EQ(rows.substr(0, rows.find('\n')),
               "COM" + std::to_string(c.port) + ": " + c.device + " (" + c.description + ")");
   }
-}
-
-TEST_F(DevicePickerTest, AConsoleIsMarkedAndAnyPathMayBeTyped) {
-  // The kernel's console on ttyS0, as many machines have it.
-  std::filesystem::create_directories(fake.File("sys/class/tty/console"));
-  WriteFileBytes(fake.File("sys/class/tty/console/active"), "tty0 ttyS0\n");
-  Start();
-  DevicePicker picker(1);
-  ASSERT_EQ(picker.list->topLevelItemCount(), 2);
-  EXPECT_EQ(Row(picker.list, 0), QString::fromStdString(fake.File("dev/ttyS0")) +
-                                     QString::fromUtf8("|системная консоль|"));
-  // A pseudo-terminal is in no list: typed, it is the choice.
-  EXPECT_FALSE(picker.okButton->isEnabled());
-  QTest::keyClicks(picker.pathEdit, QString::fromStdString(pty.Path()));
-  EXPECT_TRUE(picker.okButton->isEnabled());
-  EXPECT_EQ(picker.ChosenPath(), pty.Path());
-  picker.list->topLevelItem(1)->setSelected(true);
-  EXPECT_EQ(picker.ChosenPath(), ById());
-}
-
-TEST_F(DevicePickerTest, TheListFollowsDevicesAsTheyComeAndGo) {
-  Start();
-  DevicePicker picker(1);
-  ASSERT_EQ(picker.list->topLevelItemCount(), 2);
-  picker.list->topLevelItem(1)->setSelected(true);
-  const auto cdc = fake.Usb("1-2", "1a86", "7523", "", "Scale CDC", "");
-  fake.Tty("ttyACM0", cdc / "1-2:1.0");
-  // The dialog looks again by itself, about once a second.
-  QTRY_COMPARE_WITH_TIMEOUT(picker.list->topLevelItemCount(), 3, 5000);
-  EXPECT_EQ(picker.list->topLevelItem(0)->text(1), "Scale CDC");
-  EXPECT_EQ(picker.ChosenPath(), ById());  // the selection stays with its device
-  fake.Remove("ttyS0");
-  QTRY_COMPARE_WITH_TIMEOUT(picker.list->topLevelItemCount(), 2, 5000);
-  EXPECT_EQ(picker.ChosenPath(), ById());
 }
 
 }  // namespace

@@ -21,7 +21,9 @@ const PortError kNoPermission{PortErrorKind::kNoPermission, "Permission denied",
 
 class LinkStateTest : public AppTest {
  protected:
-  std::string Line() const { return form_->lblLinkState->text().toStdString(); }
+  std::string Line() const {
+    return form_->Get<LinkStatusLine>(Control::lblLinkState)->text().toStdString();
+  }
   std::string Title() const { return form_->windowTitle().toStdString(); }
   // Opens tried, failed ones included.
   long OpenAttempts() const {
@@ -47,11 +49,11 @@ class LinkStateTest : public AppTest {
 
 TEST_F(LinkStateTest, TheLineSitsBelowTheLineSettingsAndTakesADescription) {
   TForm1& form = Start();
-  const LinkStatusLine* line = form.lblLinkState;
-  EXPECT_EQ(line->parentWidget(), form.TabSheet3);
+  const LinkStatusLine* line = form.Get<LinkStatusLine>(Control::lblLinkState);
+  EXPECT_EQ(line->parentWidget(), form.Get<QWidget>(Control::TabSheet3));
   EXPECT_EQ(line->objectName().toStdString(), "lblLinkState");
-  EXPECT_GT(line->geometry().top(), form.Bevel4->geometry().bottom());
-  EXPECT_LE(line->geometry().right(), form.Bevel4->geometry().right());
+  EXPECT_GT(line->geometry().top(), form.Get<QFrame>(Control::Bevel4)->geometry().bottom());
+  EXPECT_LE(line->geometry().right(), form.Get<QFrame>(Control::Bevel4)->geometry().right());
   const std::string com1 = DeviceBehindPort(1);
   const std::string com3 = DeviceBehindPort(3);
   // The fixture's machine has no serial devices, whatever the fake line says.
@@ -64,7 +66,7 @@ TEST_F(LinkStateTest, TheLineSitsBelowTheLineSettingsAndTakesADescription) {
     return std::string("FT232R USB UART");
   });
   EXPECT_EQ(Line(), "COM1: " + com1 + " (FT232R USB UART)\nподключено");
-  Pick(form.cmbCOM, 2);
+  Pick(form.Get<QComboBox>(Control::cmbCOM), 2);
   EXPECT_EQ(Line(), "COM3: " + com3 + " (FT232R USB UART)\nподключено");
   EXPECT_EQ(asked, (std::vector<std::string>{com1, com3})) << "asked once a device";
   // The tip has all the rows, and last where the settings file is.
@@ -107,15 +109,15 @@ TEST_F(LinkStateTest, AFailedStartUpOpenIsRetriedAboutOnceASecondUntilItSucceeds
   EXPECT_GE(MillisecondsUntil([&] { return OpenAttempts() > opens; }, 5000), 900);
   EXPECT_GE(MillisecondsUntil([&] { return OpenAttempts() > opens + 1; }, 5000), 900);
   EXPECT_EQ(messages_.size(), 1u);
-  EXPECT_FALSE(form.Timer1->isActive());
+  EXPECT_FALSE(form.Timer(FormTimer::kPolling)->isActive());
 
   line_->failOpen = false;
   line_->written.clear();
   ASSERT_TRUE(WaitFor([&] { return line_->open; }, 5000));
   // As at start-up: the window arranged for the model, the stored price asked for, polling on.
-  EXPECT_EQ(form.Button1->text().toStdString(), "Передача цены");
+  EXPECT_EQ(form.Get<QPushButton>(Control::Button1)->text().toStdString(), "Передача цены");
   EXPECT_EQ(line_->written, std::string("\0\0\x03", 3));
-  EXPECT_TRUE(form.Timer1->isActive());
+  EXPECT_TRUE(form.Timer(FormTimer::kPolling)->isActive());
   EXPECT_EQ(Title(), "Trevalo1401");
   // Connected: no more opens.
   const long connectedOpens = OpenAttempts();
@@ -126,7 +128,7 @@ TEST_F(LinkStateTest, AFailedStartUpOpenIsRetriedAboutOnceASecondUntilItSucceeds
 TEST_F(LinkStateTest, PickingAnotherPortEndsTheOldRetriesAndStartsFromThatOpen) {
   line_->failOpen = true;
   Start();
-  Pick(form_->cmbCOM, 4);
+  Pick(form_->Get<QComboBox>(Control::cmbCOM), 4);
   EXPECT_EQ(messages_.back(), "Ошибка инициализации порта COM5.");
   EXPECT_EQ(Title(), "Trevalo1401 — COM5: нет связи");
   line_->failOpen = false;
@@ -140,7 +142,7 @@ TEST_F(LinkStateTest, TheLossBoxGoesByItselfWhenTheLinkReturns) {
   SetMessageSink({});
   WriteSettings("[Device]\r\nModelIndex=5\r\n");
   TForm1& form = Start();
-  ASSERT_TRUE(form.Timer1->isActive());
+  ASSERT_TRUE(form.Timer(FormTimer::kPolling)->isActive());
   line_->failure = {PortErrorKind::kHungUp, "Input/output error", "", 5};
   line_->failRead = true;
   QString boxText;
@@ -165,7 +167,7 @@ TEST_F(LinkStateTest, TheLossBoxGoesByItselfWhenTheLinkReturns) {
   RunFor(300);
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
   EXPECT_TRUE(line_->open);
-  EXPECT_TRUE(form.Timer1->isActive());
+  EXPECT_TRUE(form.Timer(FormTimer::kPolling)->isActive());
   EXPECT_EQ(Title(), "Trevalo1401");
 }
 

@@ -38,21 +38,21 @@ void AnswerDialog(const QString& name, QString* offered) {
 
 TEST_F(ResultsControlsTest, PathFieldAndSaveBoxesBecomeTheSettingsAtOnce) {
   TForm1& form = Start();
-  form.EditFname->clear();
-  form.EditFname->setFocus();
-  QTest::keyClicks(form.EditFname, "/tmp/r");
+  form.Get<QLineEdit>(Control::EditFname)->clear();
+  form.Get<QLineEdit>(Control::EditFname)->setFocus();
+  QTest::keyClicks(form.Get<QLineEdit>(Control::EditFname), "/tmp/r");
   EXPECT_EQ(DeviceSettings.DataFileName, "/tmp/r");
-  QTest::keyClicks(form.EditFname, "esults");
+  QTest::keyClicks(form.Get<QLineEdit>(Control::EditFname), "esults");
   EXPECT_EQ(DeviceSettings.DataFileName, "/tmp/results");
-  form.EditFname->insert(QString::fromUtf8("Весы"));  // as a paste does
+  form.Get<QLineEdit>(Control::EditFname)->insert(QString::fromUtf8("Весы"));  // as a paste does
   EXPECT_EQ(DeviceSettings.DataFileName, "/tmp/resultsВесы");
 
-  form.chkSaveToFileReq->click();
+  form.Get<QCheckBox>(Control::chkSaveToFileReq)->click();
   EXPECT_TRUE(DeviceSettings.DataNeedSaveReq);
-  form.chkSaveToFileReq->click();
+  form.Get<QCheckBox>(Control::chkSaveToFileReq)->click();
   EXPECT_FALSE(DeviceSettings.DataNeedSaveReq);
   // Disabled for model 0, yet the program's changes still reach the setting.
-  form.chkSaveToFileCont->setChecked(true);
+  form.Get<QCheckBox>(Control::chkSaveToFileCont)->setChecked(true);
   EXPECT_TRUE(DeviceSettings.DataNeedSaveCont);
   EXPECT_TRUE(messages_.empty());
 }
@@ -72,32 +72,32 @@ TEST_F(ResultsControlsTest, SaveDialogCancelRestoresTheLastConfirmedName) {
 
   // Cancelled before any confirmation: nothing changes.
   AnswerDialog({}, &offered);
-  form.btnFileSelect->click();
+  form.Get<QPushButton>(Control::btnFileSelect)->click();
   EXPECT_EQ(DeviceSettings.DataFileName, before);
-  EXPECT_EQ(form.EditFname->text().toStdString(), before);
+  EXPECT_EQ(form.Get<QLineEdit>(Control::EditFname)->text().toStdString(), before);
 
   // Confirmed without an extension: the dialog adds "txt".
   AnswerDialog(QString::fromStdString(dir_.File("chosen")), &offered);
-  form.btnFileSelect->click();
+  form.Get<QPushButton>(Control::btnFileSelect)->click();
   EXPECT_EQ(DeviceSettings.DataFileName, dir_.File("chosen.txt"));
-  EXPECT_EQ(form.EditFname->text().toStdString(), dir_.File("chosen.txt"));
+  EXPECT_EQ(form.Get<QLineEdit>(Control::EditFname)->text().toStdString(), dir_.File("chosen.txt"));
 
   // A path typed in between is replaced by the earlier choice when the dialog is cancelled.
-  form.EditFname->setText(QString::fromStdString(dir_.File("typed.txt")));
+  form.Get<QLineEdit>(Control::EditFname)->setText(QString::fromStdString(dir_.File("typed.txt")));
   ASSERT_EQ(DeviceSettings.DataFileName, dir_.File("typed.txt"));
   AnswerDialog({}, &offered);
-  form.btnFileSelect->click();
+  form.Get<QPushButton>(Control::btnFileSelect)->click();
   EXPECT_EQ(offered.toStdString(), dir_.File("chosen.txt"));
   EXPECT_EQ(DeviceSettings.DataFileName, dir_.File("chosen.txt"));
-  EXPECT_EQ(form.EditFname->text().toStdString(), dir_.File("chosen.txt"));
+  EXPECT_EQ(form.Get<QLineEdit>(Control::EditFname)->text().toStdString(), dir_.File("chosen.txt"));
   EXPECT_TRUE(messages_.empty());
 }
 
 TEST_F(ResultsControlsTest, ShowResultsCreatesAMissingFileThenOpensIt) {
   TForm1& form = Start();
   const std::string path = dir_.File("results.txt");
-  form.EditFname->setText(QString::fromStdString(path));
-  form.Button2->click();
+  form.Get<QLineEdit>(Control::EditFname)->setText(QString::fromStdString(path));
+  form.Get<QPushButton>(Control::Button2)->click();
   EXPECT_TRUE(messages_.empty());
   EXPECT_TRUE(FileExists(path));
   EXPECT_EQ(ReadFileBytes(path), "");
@@ -106,7 +106,7 @@ TEST_F(ResultsControlsTest, ShowResultsCreatesAMissingFileThenOpensIt) {
 
   // An existing file is opened as it is.
   WriteFileBytes(path, "05.03.09 14:07\t0,125\r\n");
-  form.Button2->click();
+  form.Get<QPushButton>(Control::Button2)->click();
   EXPECT_EQ(ReadFileBytes(path), "05.03.09 14:07\t0,125\r\n");
   EXPECT_EQ(opened_.size(), 2u);
 }
@@ -114,8 +114,8 @@ TEST_F(ResultsControlsTest, ShowResultsCreatesAMissingFileThenOpensIt) {
 TEST_F(ResultsControlsTest, ShowResultsWithAMissingFolderRaisesAndOpensNothing) {
   TForm1& form = Start();
   const std::string path = dir_.File("missing/results.txt");
-  form.EditFname->setText(QString::fromStdString(path));
-  form.Button2->click();
+  form.Get<QLineEdit>(Control::EditFname)->setText(QString::fromStdString(path));
+  form.Get<QPushButton>(Control::Button2)->click();
   EXPECT_EQ(messages_, std::vector<std::string>{"Не удается открыть файл " + path + "."});
   EXPECT_TRUE(opened_.empty());
   EXPECT_FALSE(std::filesystem::exists(dir_.File("missing")));
@@ -125,8 +125,8 @@ TEST_F(ResultsControlsTest, ShowResultsOpensARelativePathWhereItWasCreated) {
   TForm1& form = Start();
   const auto previous = std::filesystem::current_path();
   std::filesystem::current_path(dir_.Path());
-  form.EditFname->setText("relative.txt");
-  form.Button2->click();
+  form.Get<QLineEdit>(Control::EditFname)->setText("relative.txt");
+  form.Get<QPushButton>(Control::Button2)->click();
   std::filesystem::current_path(previous);
   ASSERT_EQ(opened_.size(), 1u);
   EXPECT_EQ(std::filesystem::path(opened_[0].toStdString()),
@@ -139,7 +139,7 @@ TEST_F(ResultsControlsTest, SaveDialogSpeaksRussianAndOpensInTheResultsFilesFold
   TForm1& form = Start();
   const QString folder = QString::fromStdString(dir_.File("sub"));
   ASSERT_TRUE(QDir().mkpath(folder));
-  form.EditFname->setText(folder + QStringLiteral("/results.txt"));
+  form.Get<QLineEdit>(Control::EditFname)->setText(folder + QStringLiteral("/results.txt"));
   QString opened, offered, cancel;
   QTimer::singleShot(0, [&] {
     auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
@@ -151,7 +151,7 @@ TEST_F(ResultsControlsTest, SaveDialogSpeaksRussianAndOpensInTheResultsFilesFold
     }
     dialog->reject();
   });
-  form.btnFileSelect->click();
+  form.Get<QPushButton>(Control::btnFileSelect)->click();
   QCoreApplication::removeTranslator(translator);
   delete translator;
   EXPECT_EQ(QDir(opened), QDir(folder));

@@ -55,7 +55,7 @@ TEST_F(SignalCloseTest, ASignalClosesTheOpenBoxThenTheWindow) {
     line_->failWrite = true;
     SignalWhenABoxIsUp(signal);
     // The tare's write fails: its box is up when the signal comes.
-    form.Button3->click();
+    form.Get<QPushButton>(Control::Button3)->click();
     EXPECT_EQ(boxTexts_, std::vector<std::string>{"Ошибка записи в порт COM1."});
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_TRUE(form.Destroyed());
@@ -85,7 +85,7 @@ TEST_F(SignalCloseTest, ASignalInsideACommandsWaitLetsTheCommandFinishThenCloses
   line_->written.clear();
   // The information request of model 0 waits 425 ms for its answer.
   QTimer::singleShot(50, [] { std::raise(SIGHUP); });
-  form.Button4->click();
+  form.Get<QPushButton>(Control::Button4)->click();
   EXPECT_EQ(line_->written, std::string("\0\0\x03", 3));
   EXPECT_TRUE(form.Destroyed());
   EXPECT_FALSE(line_->open);

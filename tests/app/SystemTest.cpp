@@ -35,16 +35,16 @@ TEST_F(SystemTest, ThePortOfTheSettingsIsAPseudoTerminal) {
   EXPECT_TRUE(messages_.empty());
   // The start-up price read went out on the line (no answer: the price shows zero).
   EXPECT_EQ(scale.Receive(3), std::string("\0\0\x03", 3));
-  EXPECT_EQ(form.Edit2->text().toStdString(), "0,00");
+  EXPECT_EQ(form.Get<QLineEdit>(Control::Edit2)->text().toStdString(), "0,00");
 
-  form.Button3->click();
+  form.Get<QPushButton>(Control::Button3)->click();
   EXPECT_EQ(scale.Receive(3), std::string("\0\0\x01", 3));
 
   // Another program's port: the open fails and says which port.
-  Pick(form.cmbCOM, 7);
+  Pick(form.Get<QComboBox>(Control::cmbCOM), 7);
   EXPECT_EQ(messages_, std::vector<std::string>{"Ошибка инициализации порта COM8."});
-  Pick(form.cmbCOM, 3);
-  form.Button3->click();
+  Pick(form.Get<QComboBox>(Control::cmbCOM), 3);
+  form.Get<QPushButton>(Control::Button3)->click();
   EXPECT_EQ(scale.Receive(3), std::string("\0\0\x01", 3));
   EXPECT_EQ(messages_.size(), 1u);
 }

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "settings/IniFile.h"
 #include "support/ChildProcess.h"
 #include "support/TempDir.h"
 
@@ -83,15 +84,19 @@ TEST_F(AppPathsTest, AWritableFolderKeepsEverythingBesideTheExecutable) {
 
 TEST_F(AppPathsTest, AReadOnlyFolderSendsSettingsToTheConfigFolderAndResultsToDocuments) {
   GiveToUnprivileged(Bin(), 0555);
-  // XDG_CONFIG_HOME unset: ~/.config/trevalo/, made on the way; no user-dirs file: home.
+  // XDG_CONFIG_HOME unset: ~/.config/trevalo/, made by the first write (owner-only, as XDG
+  // asks), never by asking where it is; no user-dirs file: home.
   EXPECT_EQ(AsUser({},
                    [&] {
                      const std::string settings = SettingsFilePath();
+                     const bool madeByAsking = std::filesystem::exists(Home() + ".config");
+                     IniFile(settings).WriteString("Form", "Left", "10");
                      struct stat folder {};
                      const bool made = ::stat((Home() + ".config/trevalo").c_str(), &folder) == 0 &&
                                        S_ISDIR(folder.st_mode) && (folder.st_mode & 0777) == 0700;
                      return Expect("settings", settings, Home() + ".config/trevalo/Trevalo.ini") +
-                            (made ? "" : " the folder was not made owner-only") +
+                            (madeByAsking ? " asking made the folder" : "") +
+                            (made ? "" : " the write did not make the folder owner-only") +
                             Expect("data", DataDirectory(), Home());
                    }),
             "");

@@ -20,46 +20,46 @@ TEST_F(DigitModels, Model0StoredPriceTarePriceTransferAndInformationRequest) {
   Simulator& sim = StartSimulator({"--model", "0", "--weight", "0.125", "--price", "12.34"});
   TForm1& form = StartProgram(sim.Path(), "");
   // The start-up read fills the price field with the price the scale holds, nothing else.
-  EXPECT_EQ(Text(form.Edit2), "12,34");
-  EXPECT_EQ(Text(form.Edit1), "0,000");
-  EXPECT_EQ(Text(form.Edit4), "");
-  Pick(form.cmbModel, "Mettler Toledo Tiger 15");
-  form.chkSaveToFileReq->click();
+  EXPECT_EQ(Text(form.Get<QLineEdit>(Control::Edit2)), "12,34");
+  EXPECT_EQ(Text(form.Get<QLineEdit>(Control::Edit1)), "0,000");
+  EXPECT_EQ(Text(form.Get<QLineEdit>(Control::Edit4)), "");
+  Pick(form.Get<QComboBox>(Control::cmbModel), "Mettler Toledo Tiger 15");
+  form.Get<QCheckBox>(Control::chkSaveToFileReq)->click();
 
   QElapsedTimer clock;
   clock.start();
-  form.Button4->click();
+  form.Get<QPushButton>(Control::Button4)->click();
   EXPECT_GE(clock.elapsed(), 425);
-  EXPECT_EQ(Text(form.Edit1), "0,125");
-  EXPECT_EQ(Text(form.Edit2), "12,34");
-  EXPECT_EQ(Text(form.Edit3), "1,54");
-  EXPECT_EQ(Text(form.Edit4), "05.03.09 14:07");
+  EXPECT_EQ(Text(form.Get<QLineEdit>(Control::Edit1)), "0,125");
+  EXPECT_EQ(Text(form.Get<QLineEdit>(Control::Edit2)), "12,34");
+  EXPECT_EQ(Text(form.Get<QLineEdit>(Control::Edit3)), "1,54");
+  EXPECT_EQ(Text(form.Get<QLineEdit>(Control::Edit4)), "05.03.09 14:07");
 
   // Tared: the reading is shown with its time, but a zero weight is not logged.
-  form.Button3->click();
+  form.Get<QPushButton>(Control::Button3)->click();
   SetClock(14, 8);
-  form.Button4->click();
-  EXPECT_EQ(Text(form.Edit1), "0,000");
-  EXPECT_EQ(Text(form.Edit2), "12,34");
-  EXPECT_EQ(Text(form.Edit3), "0,00");
-  EXPECT_EQ(Text(form.Edit4), "05.03.09 14:08");
+  form.Get<QPushButton>(Control::Button4)->click();
+  EXPECT_EQ(Text(form.Get<QLineEdit>(Control::Edit1)), "0,000");
+  EXPECT_EQ(Text(form.Get<QLineEdit>(Control::Edit2)), "12,34");
+  EXPECT_EQ(Text(form.Get<QLineEdit>(Control::Edit3)), "0,00");
+  EXPECT_EQ(Text(form.Get<QLineEdit>(Control::Edit4)), "05.03.09 14:08");
 
   // A new unit price, typed and sent with Enter.
-  form.Edit2->selectAll();
-  QTest::keyClicks(form.Edit2, "5,5");
-  QTest::keyClick(form.Edit2, Qt::Key_Return);
-  EXPECT_EQ(Text(form.Edit2), "5,50");
-  EXPECT_EQ(Text(form.Edit1), "0,000");
-  EXPECT_EQ(Text(form.Edit3), "0,00");
+  form.Get<QLineEdit>(Control::Edit2)->selectAll();
+  QTest::keyClicks(form.Get<QLineEdit>(Control::Edit2), "5,5");
+  QTest::keyClick(form.Get<QLineEdit>(Control::Edit2), Qt::Key_Return);
+  EXPECT_EQ(Text(form.Get<QLineEdit>(Control::Edit2)), "5,50");
+  EXPECT_EQ(Text(form.Get<QLineEdit>(Control::Edit1)), "0,000");
+  EXPECT_EQ(Text(form.Get<QLineEdit>(Control::Edit3)), "0,00");
 
   // 2.125 on the scale less the tare of 0.125, at the new price.
   sim.Do("weight 2.125");
   SetClock(14, 9);
-  form.Button4->click();
-  EXPECT_EQ(Text(form.Edit1), "2,000");
-  EXPECT_EQ(Text(form.Edit2), "5,50");
-  EXPECT_EQ(Text(form.Edit3), "11,00");
-  EXPECT_EQ(Text(form.Edit4), "05.03.09 14:09");
+  form.Get<QPushButton>(Control::Button4)->click();
+  EXPECT_EQ(Text(form.Get<QLineEdit>(Control::Edit1)), "2,000");
+  EXPECT_EQ(Text(form.Get<QLineEdit>(Control::Edit2)), "5,50");
+  EXPECT_EQ(Text(form.Get<QLineEdit>(Control::Edit3)), "11,00");
+  EXPECT_EQ(Text(form.Get<QLineEdit>(Control::Edit4)), "05.03.09 14:09");
   EXPECT_NE(sim.Status().find("price=5.50"), std::string::npos) << sim.Status();
 
   EXPECT_EQ(ResultsFile("Mettler_toledo_tiger_15.txt"),
@@ -71,22 +71,22 @@ TEST_F(DigitModels, Model0StoredPriceTarePriceTransferAndInformationRequest) {
 TEST_F(DigitModels, Model0ScaleSwitchedOffGivesZerosWithoutMessageOrLine) {
   Simulator& sim = StartSimulator({"--model", "0", "--weight", "1.5", "--price", "2"});
   TForm1& form = StartProgram(sim.Path(), "");
-  form.chkSaveToFileReq->click();
-  form.Button4->click();
-  EXPECT_EQ(Text(form.Edit1), "1,500");
-  EXPECT_EQ(Text(form.Edit3), "3,00");
+  form.Get<QCheckBox>(Control::chkSaveToFileReq)->click();
+  form.Get<QPushButton>(Control::Button4)->click();
+  EXPECT_EQ(Text(form.Get<QLineEdit>(Control::Edit1)), "1,500");
+  EXPECT_EQ(Text(form.Get<QLineEdit>(Control::Edit3)), "3,00");
 
   sim.Do("power off");
   SetClock(15, 30);
   QElapsedTimer clock;
   clock.start();
-  form.Button4->click();
+  form.Get<QPushButton>(Control::Button4)->click();
   // The wait, then the whole read time-out with nothing arriving.
   EXPECT_GE(clock.elapsed(), 425 + 222);
-  EXPECT_EQ(Text(form.Edit1), "0,000");
-  EXPECT_EQ(Text(form.Edit2), "0,00");
-  EXPECT_EQ(Text(form.Edit3), "0,00");
-  EXPECT_EQ(Text(form.Edit4), "05.03.09 14:07");
+  EXPECT_EQ(Text(form.Get<QLineEdit>(Control::Edit1)), "0,000");
+  EXPECT_EQ(Text(form.Get<QLineEdit>(Control::Edit2)), "0,00");
+  EXPECT_EQ(Text(form.Get<QLineEdit>(Control::Edit3)), "0,00");
+  EXPECT_EQ(Text(form.Get<QLineEdit>(Control::Edit4)), "05.03.09 14:07");
   EXPECT_TRUE(messages_.empty()) << messages_.front();
   EXPECT_EQ(ResultsFile("Mettler_toledo_tiger_15.txt"), "05.03.09 14:07\t1,500\t2,00\t3,00\r\n");
 }
@@ -94,26 +94,28 @@ TEST_F(DigitModels, Model0ScaleSwitchedOffGivesZerosWithoutMessageOrLine) {
 TEST_F(DigitModels, Model3RecordsPolledByTheTimerTareAndPriceTransfer) {
   StartSimulator({"--model", "3", "--weight", "0.125", "--price", "12.34", "--rate", "20"});
   TForm1& form = StartOnModel(3);
-  form.chkSaveToFileReq->click();
+  form.Get<QCheckBox>(Control::chkSaveToFileReq)->click();
   auto shows = [&](const char* weight, const char* price, const char* cost) {
     return WaitFor([&] {
-      return Text(form.Edit1) == weight && Text(form.Edit2) == price && Text(form.Edit3) == cost &&
-             Text(form.Edit4) == ShownTime();
+      return Text(form.Get<QLineEdit>(Control::Edit1)) == weight &&
+             Text(form.Get<QLineEdit>(Control::Edit2)) == price &&
+             Text(form.Get<QLineEdit>(Control::Edit3)) == cost &&
+             Text(form.Get<QLineEdit>(Control::Edit4)) == ShownTime();
     });
   };
   ASSERT_TRUE(shows("0,125", "12,34", "1,54"));
 
-  form.Edit2->setText("5,5");
-  form.Button1->click();
-  EXPECT_EQ(Text(form.Edit2), "5,50");
+  form.Get<QLineEdit>(Control::Edit2)->setText("5,5");
+  form.Get<QPushButton>(Control::Button1)->click();
+  EXPECT_EQ(Text(form.Get<QLineEdit>(Control::Edit2)), "5,50");
   // The scale's records now carry the new price: 0.125 x 5.50 = 0.6875, sent as 0.69.
   ASSERT_TRUE(shows("0,125", "5,50", "0,69"));
   SetClock(14, 8);
   ASSERT_TRUE(shows("0,125", "5,50", "0,69"));
 
   // Tared: zero readings are shown and stamped, never logged.
-  form.Button3->click();
-  ASSERT_TRUE(WaitFor([&] { return Text(form.Edit1) == "0,000"; }));
+  form.Get<QPushButton>(Control::Button3)->click();
+  ASSERT_TRUE(WaitFor([&] { return Text(form.Get<QLineEdit>(Control::Edit1)) == "0,000"; }));
   SetClock(14, 9);
   ASSERT_TRUE(shows("0,000", "5,50", "0,00"));
   sim_->Do("tare 0");
@@ -131,15 +133,17 @@ TEST_F(DigitModels, Model3RecordsPolledByTheTimerTareAndPriceTransfer) {
 TEST_F(DigitModels, Model5WholeWeightInTheMemo) {
   StartSimulator({"--model", "5", "--weight", "1234", "--rate", "20"});
   TForm1& form = StartOnModel(5);
-  EXPECT_FALSE(form.Edit1->isVisible());
-  form.chkSaveToFileReq->click();
-  ASSERT_TRUE(WaitFor([&] { return Memo() == "1234" && Text(form.Edit4) == ShownTime(); }));
+  EXPECT_FALSE(form.Get<QLineEdit>(Control::Edit1)->isVisible());
+  form.Get<QCheckBox>(Control::chkSaveToFileReq)->click();
+  ASSERT_TRUE(WaitFor([&] {
+    return Memo() == "1234" && Text(form.Get<QLineEdit>(Control::Edit4)) == ShownTime();
+  }));
 
   // The tare command: the scale now reads 0, which is shown but not logged.
-  form.Button3->click();
+  form.Get<QPushButton>(Control::Button3)->click();
   ASSERT_TRUE(WaitFor([&] { return Memo() == "0"; }));
   SetClock(14, 8);
-  ASSERT_TRUE(WaitFor([&] { return Text(form.Edit4) == ShownTime(); }));
+  ASSERT_TRUE(WaitFor([&] { return Text(form.Get<QLineEdit>(Control::Edit4)) == ShownTime(); }));
   EXPECT_EQ(Memo(), "0");
   // Below the tare the scale still reads 0; then the tare is lifted.
   sim_->Do("weight 56");
@@ -161,7 +165,7 @@ TEST_F(DigitModels, Model3PacedScaleGivesOnlyRecordsItSent) {
   StartSimulator(
       {"--model", "3", "--weight", "0.125", "--price", "12.34", "--paced", "--pause", "50"});
   TForm1& form = StartOnModel(3);
-  form.chkSaveToFileReq->click();
+  form.Get<QCheckBox>(Control::chkSaveToFileReq)->click();
   std::set<std::string> shown;
   // A tick held up on a loaded machine may see no silence it can prove and drop records, so
   // the bound is generous.
@@ -170,7 +174,9 @@ TEST_F(DigitModels, Model3PacedScaleGivesOnlyRecordsItSent) {
     clock.start();
     return WaitFor(
         [&] {
-          shown.insert(Text(form.Edit1) + " " + Text(form.Edit2) + " " + Text(form.Edit3));
+          shown.insert(Text(form.Get<QLineEdit>(Control::Edit1)) + " " +
+                       Text(form.Get<QLineEdit>(Control::Edit2)) + " " +
+                       Text(form.Get<QLineEdit>(Control::Edit3)));
           return clock.elapsed() >= 1200 &&
                  ResultsFile("ICS_NT.txt").find(until) != std::string::npos;
         },
@@ -228,7 +234,7 @@ TEST_P(DigitBursts, RecordsAreLoggedWholeAndInOrder) {
   if (model3) options.insert(options.end(), {"--price", "12.34"});
   StartSimulator(options);
   TForm1& form = StartOnModel(c.model);
-  form.chkSaveToFileReq->click();
+  form.Get<QCheckBox>(Control::chkSaveToFileReq)->click();
   const char* file = model3 ? "ICS_NT.txt" : "ICS_AW.txt";
   const std::string stamp = ShownTime() + "\t";
   const std::string a = stamp + (model3 ? "0,125\t12,34\t1,54" : "1234") + "\r\n";

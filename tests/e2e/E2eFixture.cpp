@@ -35,7 +35,7 @@ TForm1& EndToEnd::StartProgram(const std::string& com1, const std::string& com2)
   if (!com2.empty()) ports += "COM2=" + com2 + "\r\n";
   WriteSettings(ports);
   TForm1& form = Start();
-  QObject::connect(form.Memo1, &QPlainTextEdit::textChanged, [this] {
+  QObject::connect(form.Get<QPlainTextEdit>(Control::Memo1), &QPlainTextEdit::textChanged, [this] {
     const std::string text = Memo();
     if (!text.empty() && (memoHistory_.empty() || memoHistory_.back() != text)) {
       memoHistory_.push_back(text);
@@ -47,8 +47,8 @@ TForm1& EndToEnd::StartProgram(const std::string& com1, const std::string& com2)
 TForm1& EndToEnd::StartOnModel(int model) {
   quiet_ = std::make_unique<PseudoTerminal>();
   TForm1& form = StartProgram(quiet_->Path(), sim_ ? sim_->Path() : "");
-  Pick(form.cmbModel, model);
-  Pick(form.cmbCOM, "COM2");
+  Pick(form.Get<QComboBox>(Control::cmbModel), model);
+  Pick(form.Get<QComboBox>(Control::cmbCOM), "COM2");
   return form;
 }
 
@@ -64,7 +64,7 @@ std::string EndToEnd::ShownTime() const {
 }
 
 std::string EndToEnd::Memo() const {
-  return form_->Memo1->toPlainText().toStdString();
+  return form_->Get<QPlainTextEdit>(Control::Memo1)->toPlainText().toStdString();
 }
 
 std::string EndToEnd::Text(QLineEdit* edit) const {

@@ -19,10 +19,10 @@ class LetterBursts : public EndToEnd, public ::testing::WithParamInterface<const
  protected:
   // Models 1 and 2 as the user sets their line: 7 data bits, even parity, two stop bits.
   static void PickLine(TForm1& form, const char* baud) {
-    Pick(form.cmbBaudRate, baud);
-    Pick(form.cmbByteSize, "7");
-    Pick(form.cmbParity, "Чет");
-    Pick(form.cmbStop, "2");
+    Pick(form.Get<QComboBox>(Control::cmbBaudRate), baud);
+    Pick(form.Get<QComboBox>(Control::cmbByteSize), "7");
+    Pick(form.Get<QComboBox>(Control::cmbParity), "Чет");
+    Pick(form.Get<QComboBox>(Control::cmbStop), "2");
   }
 
   Simulator& Start(std::vector<std::string> options) {
@@ -67,9 +67,9 @@ TEST_P(LetterBursts, Model1RecordsTenASecondAreEachReadRight) {
   Start({"--model", "1", "--mode", "continuous", "--rate", "10", "--weight", "1.234"});
   TForm1& form = StartOnModel(1);
   PickLine(form, "9600");
-  form.RadioButton2->click();
-  ASSERT_TRUE(form.CheckBox1->isChecked());
-  form.chkSaveToFileCont->click();
+  form.Get<QRadioButton>(Control::RadioButton2)->click();
+  ASSERT_TRUE(form.Get<QCheckBox>(Control::CheckBox1)->isChecked());
+  form.Get<QCheckBox>(Control::chkSaveToFileCont)->click();
 
   for (const auto& [weight, shown] :
        {std::pair{"1.234", "001.234"}, {"2.5", "002.500"}, {"0.75", "000.750"}}) {
@@ -91,8 +91,8 @@ TEST_P(LetterBursts, Model2RecordsBackToBackAt1200BaudAreReadRight) {
          "1.234"});
   TForm1& form = StartOnModel(2);
   PickLine(form, "1200");
-  form.RadioButton2->click();
-  form.chkSaveToFileCont->click();
+  form.Get<QRadioButton>(Control::RadioButton2)->click();
+  form.Get<QCheckBox>(Control::chkSaveToFileCont)->click();
 
   ASSERT_TRUE(WaitFor([&] { return Memo() == AsMemo(Status("001.234")); })) << Memo();
   sim_->Do("tare");
@@ -111,13 +111,13 @@ TEST_P(LetterBursts, Model4ReportsAreTakenWhole) {
   Start({"--model", "4", "--baud", "1200", "--weight", "1.234", "--overload", "--unstable",
          "--not-zeroed"});
   TForm1& form = StartOnModel(4);
-  Pick(form.cmbBaudRate, "1200");
-  form.chkSaveToFileReq->click();
+  Pick(form.Get<QComboBox>(Control::cmbBaudRate), "1200");
+  form.Get<QCheckBox>(Control::chkSaveToFileReq)->click();
 
   std::string expected;
   for (const char* weight : {"1.234", "0.500"}) {
     sim_->Do(std::string("weight ") + weight);
-    form.Button4->click();
+    form.Get<QPushButton>(Control::Button4)->click();
     ASSERT_TRUE(WaitFor([&] { return Memo() == AsMemo(Report(weight)); })) << Memo();
     expected += Block(ShownTime(), Report(weight));
   }
@@ -136,13 +136,13 @@ TEST_P(LetterBursts, Model1AndModel2ReportsAreTakenWhole) {
                             "--overload", "--unstable", "--not-zeroed"});
     TForm1& form = StartOnModel(model);
     PickLine(form, "1200");
-    form.RadioButton1->click();
-    form.chkSaveToFileReq->click();
+    form.Get<QRadioButton>(Control::RadioButton1)->click();
+    form.Get<QCheckBox>(Control::chkSaveToFileReq)->click();
     std::string expected;
     for (const char* weight : {"1.234", "0.500"}) {
       sim.Do(std::string("weight ") + weight);
       if (model == 1) {
-        form.Button4->click();
+        form.Get<QPushButton>(Control::Button4)->click();
       } else {
         sim.Do("report");  // Kingbird prints on its own
       }

@@ -19,10 +19,10 @@ class LetterModels : public EndToEnd {
   // The line settings of models 1 and 2 as the user picks them: 9600 baud, 7 data bits, even
   // parity, two stop bits.
   static void PickLine(TForm1& form) {
-    Pick(form.cmbBaudRate, "9600");
-    Pick(form.cmbByteSize, "7");
-    Pick(form.cmbParity, "Чет");
-    Pick(form.cmbStop, "2");
+    Pick(form.Get<QComboBox>(Control::cmbBaudRate), "9600");
+    Pick(form.Get<QComboBox>(Control::cmbByteSize), "7");
+    Pick(form.Get<QComboBox>(Control::cmbParity), "Чет");
+    Pick(form.Get<QComboBox>(Control::cmbStop), "2");
   }
 };
 
@@ -48,26 +48,26 @@ TEST_F(LetterModels, Model1RequestReportsShowAndLogWhatTareZeroAndClearDid) {
   StartSimulator({"--model", "1", "--weight", "1.234"});
   TForm1& form = StartOnModel(1);
   PickLine(form);
-  form.RadioButton1->click();
-  ASSERT_TRUE(form.RadioButton1->isChecked());
-  ASSERT_TRUE(form.Button4->isEnabled());
-  form.chkSaveToFileReq->click();
+  form.Get<QRadioButton>(Control::RadioButton1)->click();
+  ASSERT_TRUE(form.Get<QRadioButton>(Control::RadioButton1)->isChecked());
+  ASSERT_TRUE(form.Get<QPushButton>(Control::Button4)->isEnabled());
+  form.Get<QCheckBox>(Control::chkSaveToFileReq)->click();
 
   std::string expectedFile;
   auto request = [&](int minute, const std::string& report) {
     SetClock(15, minute);
-    form.Button4->click();
+    form.Get<QPushButton>(Control::Button4)->click();
     EXPECT_TRUE(WaitFor([&] {
-      return Memo() == AsMemo(report) && Text(form.Edit4) == ShownTime();
+      return Memo() == AsMemo(report) && Text(form.Get<QLineEdit>(Control::Edit4)) == ShownTime();
     })) << Memo();
     expectedFile += Block(ShownTime(), report);
   };
   request(0, Report("1.234", "0.000", "1.234"));
-  form.Button3->click();  // T: tare
+  form.Get<QPushButton>(Control::Button3)->click();  // T: tare
   request(1, Report("1.234", "1.234", "0.000"));
-  form.Button5->click();  // Z: zero
+  form.Get<QPushButton>(Control::Button5)->click();  // Z: zero
   request(2, Report("0.000", "1.234", "-1.234"));
-  form.Button1->click();  // C: clear the tare
+  form.Get<QPushButton>(Control::Button1)->click();  // C: clear the tare
   request(3, Report("0.000", "0.000", "0.000"));
 
   EXPECT_EQ(ResultsFile("Mettler_toledo_Wildcat.txt"), expectedFile);
@@ -78,10 +78,10 @@ TEST_F(LetterModels, Model1ContinuousWithAndWithoutTheCheckCharacter) {
   StartSimulator({"--model", "1", "--mode", "continuous", "--rate", "50", "--weight", "1.234"});
   TForm1& form = StartOnModel(1);
   PickLine(form);
-  form.RadioButton2->click();
-  ASSERT_TRUE(form.CheckBox1->isChecked());
-  EXPECT_FALSE(form.Button4->isEnabled());
-  form.chkSaveToFileCont->click();
+  form.Get<QRadioButton>(Control::RadioButton2)->click();
+  ASSERT_TRUE(form.Get<QCheckBox>(Control::CheckBox1)->isChecked());
+  EXPECT_FALSE(form.Get<QPushButton>(Control::Button4)->isEnabled());
+  form.Get<QCheckBox>(Control::chkSaveToFileCont)->click();
   QElapsedTimer clock;
   clock.start();
 
@@ -90,16 +90,16 @@ TEST_F(LetterModels, Model1ContinuousWithAndWithoutTheCheckCharacter) {
   // Tare acts on the scale, and the next records say so. Records that piled up in the
   // meantime (over 60 of them by now) would hold the change back for seconds.
   WaitFor([&] { return clock.elapsed() >= 1500; });
-  form.Button3->click();
+  form.Get<QPushButton>(Control::Button3)->click();
   const std::string net = Status("000.000", "001.234", "kg", 'N');
   ASSERT_TRUE(WaitFor([&] { return Memo() == AsMemo(net); }, 2500)) << Memo();
 
   // Without the check character: the program first, so no record fails a test meanwhile.
-  form.CheckBox1->click();
-  ASSERT_FALSE(form.CheckBox1->isChecked());
+  form.Get<QCheckBox>(Control::CheckBox1)->click();
+  ASSERT_FALSE(form.Get<QCheckBox>(Control::CheckBox1)->isChecked());
   sim_->Do("checksum off");
   SetClock(14, 8);
-  ASSERT_TRUE(WaitFor([&] { return Text(form.Edit4) == ShownTime(); }));
+  ASSERT_TRUE(WaitFor([&] { return Text(form.Get<QLineEdit>(Control::Edit4)) == ShownTime(); }));
   EXPECT_EQ(Memo(), AsMemo(net));
   // Model 1 shows grams.
   sim_->Do("unit g");
@@ -121,9 +121,9 @@ TEST_F(LetterModels, Model1NoisyLineShowsOnlyValidRecords) {
   // The scale sends records only when told to; the program listens in continuous mode.
   Simulator& sim = StartSimulator({"--model", "1", "--weight", "1"});
   TForm1& form = StartOnModel(1);
-  form.RadioButton2->click();
-  ASSERT_TRUE(form.CheckBox1->isChecked());
-  form.chkSaveToFileCont->click();
+  form.Get<QRadioButton>(Control::RadioButton2)->click();
+  ASSERT_TRUE(form.Get<QCheckBox>(Control::CheckBox1)->isChecked());
+  form.Get<QCheckBox>(Control::chkSaveToFileCont)->click();
 
   auto text = [](const char* weight) { return Status(weight, "000.000", "kg", 'B'); };
   // A record can fall in with noise still on the line; the scale sends it again until shown.
@@ -166,10 +166,10 @@ TEST_F(LetterModels, Model2ContinuousRecords) {
       {"--model", "2", "--mode", "continuous", "--rate", "50", "--weight", "1.234", "--overload"});
   TForm1& form = StartOnModel(2);
   PickLine(form);
-  form.RadioButton2->click();
-  EXPECT_FALSE(form.CheckBox1->isChecked());
-  EXPECT_FALSE(form.Button4->isEnabled());
-  form.chkSaveToFileCont->click();
+  form.Get<QRadioButton>(Control::RadioButton2)->click();
+  EXPECT_FALSE(form.Get<QCheckBox>(Control::CheckBox1)->isChecked());
+  EXPECT_FALSE(form.Get<QPushButton>(Control::Button4)->isEnabled());
+  form.Get<QCheckBox>(Control::chkSaveToFileCont)->click();
   QElapsedTimer clock;
   clock.start();
 
@@ -184,7 +184,7 @@ TEST_F(LetterModels, Model2ContinuousRecords) {
   const std::string pounds = Status("001.234", "000.000", "lb", 'B', "Перевес ");
   ASSERT_TRUE(WaitFor([&] { return Memo() == AsMemo(pounds); }, 2500)) << Memo();
   SetClock(14, 8);
-  ASSERT_TRUE(WaitFor([&] { return Text(form.Edit4) == ShownTime(); }));
+  ASSERT_TRUE(WaitFor([&] { return Text(form.Get<QLineEdit>(Control::Edit4)) == ShownTime(); }));
   const qint64 elapsed = clock.elapsed();
 
   const std::string file = ResultsFile("Mettler_toledo_Kingbird.txt");
@@ -200,15 +200,15 @@ TEST_F(LetterModels, Model2RequestModeReportFramedWithStxAndLineFeeds) {
   Simulator& sim = StartSimulator({"--model", "2", "--weight", "1.234"});
   TForm1& form = StartOnModel(2);
   PickLine(form);
-  form.RadioButton1->click();
-  ASSERT_TRUE(form.RadioButton1->isChecked());
-  form.chkSaveToFileReq->click();
+  form.Get<QRadioButton>(Control::RadioButton1)->click();
+  ASSERT_TRUE(form.Get<QRadioButton>(Control::RadioButton1)->isChecked());
+  form.Get<QCheckBox>(Control::chkSaveToFileReq)->click();
 
   // The scale pads each line with a space that the LF turns into CR.
   sim.Do("report");
   const std::string first = Report("1.234", "0.000", "1.234");
   ASSERT_TRUE(WaitFor([&] { return Memo() == AsMemo(first); })) << Memo();
-  EXPECT_EQ(Text(form.Edit4), "05.03.09 14:07");
+  EXPECT_EQ(Text(form.Get<QLineEdit>(Control::Edit4)), "05.03.09 14:07");
   sim.Do("weight 3");
   SetClock(14, 8);
   sim.Do("report");
@@ -223,19 +223,19 @@ TEST_F(LetterModels, Model2RequestModeReportFramedWithStxAndLineFeeds) {
 TEST_F(LetterModels, Model4ReportAfterInformationRequest) {
   Simulator& sim = StartSimulator({"--model", "4", "--weight", "1.234"});
   TForm1& form = StartOnModel(4);
-  Pick(form.cmbBaudRate, "9600");
-  EXPECT_FALSE(form.cmbByteSize->isEnabled());
-  form.chkSaveToFileReq->click();
+  Pick(form.Get<QComboBox>(Control::cmbBaudRate), "9600");
+  EXPECT_FALSE(form.Get<QComboBox>(Control::cmbByteSize)->isEnabled());
+  form.Get<QCheckBox>(Control::chkSaveToFileReq)->click();
 
-  form.Button4->click();
+  form.Get<QPushButton>(Control::Button4)->click();
   const std::string first = Report("1.234", "0.000", "1.234");
   ASSERT_TRUE(WaitFor([&] { return Memo() == AsMemo(first); })) << Memo();
-  EXPECT_EQ(Text(form.Edit4), "05.03.09 14:07");
+  EXPECT_EQ(Text(form.Get<QLineEdit>(Control::Edit4)), "05.03.09 14:07");
 
   sim.Do("weight 0.5");
   sim.Do("unstable");
   SetClock(14, 8);
-  form.Button4->click();
+  form.Get<QPushButton>(Control::Button4)->click();
   const std::string second = Report("0.500", "0.000", "0.500") + "UNSTABLE\r\n";
   ASSERT_TRUE(WaitFor([&] { return Memo() == AsMemo(second); })) << Memo();
 

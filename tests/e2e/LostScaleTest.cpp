@@ -28,11 +28,14 @@ class LostScale : public EndToEnd {
     std::filesystem::remove(Link());
     std::filesystem::create_symlink(device, Link());
   }
-  std::string StateLine() const { return form_->lblLinkState->text().toStdString(); }
+  std::string StateLine() const {
+    return form_->Get<LinkStatusLine>(Control::lblLinkState)->text().toStdString();
+  }
   // The line's rows whole: the shown first row is cut to fit once the device is described.
   // The tip's rows of the link, without its last, the settings file's.
   std::string StateRows() const {
-    const std::string tip = form_->lblLinkState->toolTip().toStdString();
+    const std::string tip =
+        form_->Get<LinkStatusLine>(Control::lblLinkState)->toolTip().toStdString();
     return tip.substr(0, tip.rfind('\n'));
   }
   std::string Title() const { return form_->windowTitle().toStdString(); }
@@ -60,13 +63,13 @@ TEST_F(LostScale, AScaleThatGoesAwayIsSaidOnceAndTheWindowStaysUsable) {
     PointLinkTo(sim_->Path());
     quiet_ = std::make_unique<PseudoTerminal>();
     TForm1& form = StartProgram(quiet_->Path(), Link());
-    Pick(form.cmbModel, family.model);
-    Pick(form.cmbCOM, "COM2");
-    if (family.continuous) form.RadioButton2->click();
+    Pick(form.Get<QComboBox>(Control::cmbModel), family.model);
+    Pick(form.Get<QComboBox>(Control::cmbCOM), "COM2");
+    if (family.continuous) form.Get<QRadioButton>(Control::RadioButton2)->click();
     if (family.model == 3) {
-      ASSERT_TRUE(WaitFor([&] { return Text(form.Edit1) == "0,125"; }));
+      ASSERT_TRUE(WaitFor([&] { return Text(form.Get<QLineEdit>(Control::Edit1)) == "0,125"; }));
     }
-    ASSERT_TRUE(WaitFor([&] { return !Lost() && form.Timer1->isActive(); }));
+    ASSERT_TRUE(WaitFor([&] { return !Lost() && form.Timer(FormTimer::kPolling)->isActive(); }));
     ASSERT_TRUE(messages_.empty()) << messages_.front();
 
     std::filesystem::remove(Link());
@@ -81,9 +84,9 @@ TEST_F(LostScale, AScaleThatGoesAwayIsSaidOnceAndTheWindowStaysUsable) {
     EXPECT_NE(StateLine().find(kLostState), std::string::npos) << StateLine();
 
     // Every click on a command still says its write failed.
-    if (form.Button3->isEnabled()) {
-      form.Button3->click();
-      form.Button3->click();
+    if (form.Get<QPushButton>(Control::Button3)->isEnabled()) {
+      form.Get<QPushButton>(Control::Button3)->click();
+      form.Get<QPushButton>(Control::Button3)->click();
       EXPECT_EQ(messages_, (std::vector<std::string>{"Ошибка чтения из порта COM2",
                                                      "Ошибка записи в порт COM2.",
                                                      "Ошибка записи в порт COM2."}));
@@ -100,9 +103,9 @@ TEST_F(LostScale, ADeviceThatComesBackUnderTheSameNameIsTakenUpAndReadingsGoOn) 
   PointLinkTo(sim_->Path());
   quiet_ = std::make_unique<PseudoTerminal>();
   TForm1& form = StartProgram(quiet_->Path(), Link());
-  Pick(form.cmbModel, 3);
-  Pick(form.cmbCOM, "COM2");
-  ASSERT_TRUE(WaitFor([&] { return Text(form.Edit1) == "0,125"; }));
+  Pick(form.Get<QComboBox>(Control::cmbModel), 3);
+  Pick(form.Get<QComboBox>(Control::cmbCOM), "COM2");
+  ASSERT_TRUE(WaitFor([&] { return Text(form.Get<QLineEdit>(Control::Edit1)) == "0,125"; }));
   EXPECT_EQ(StateRows(), "COM2: " + Link() + " (псевдотерминал)\nподключено");
 
   sim_.reset();
@@ -115,7 +118,7 @@ TEST_F(LostScale, ADeviceThatComesBackUnderTheSameNameIsTakenUpAndReadingsGoOn) 
   QElapsedTimer clock;
   clock.start();
   PointLinkTo(sim_->Path());
-  ASSERT_TRUE(WaitFor([&] { return Text(form.Edit1) == "2,500"; }, 10000));
+  ASSERT_TRUE(WaitFor([&] { return Text(form.Get<QLineEdit>(Control::Edit1)) == "2,500"; }, 10000));
   // Within about a second and a half of its coming back (bounded loosely for a busy machine).
   EXPECT_LT(clock.elapsed(), 6000);
   EXPECT_EQ(messages_, std::vector<std::string>{"Ошибка чтения из порта COM2"});
@@ -130,18 +133,19 @@ TEST_F(LostScale, AStartUpOpenThatFailedIsRetriedUntilTheDeviceAppears) {
   EXPECT_EQ(Title(), "Trevalo1401 — COM1: нет связи");
   EXPECT_EQ(StateRows(),
             "COM1: " + Link() + " (нет устройства)\n" + kLostState + "\nустройство не найдено");
-  EXPECT_EQ(Text(form.Edit2), "0,00");
-  EXPECT_EQ(form.Button1->text().toStdString(), "CMD2") << "not yet arranged for the model";
+  EXPECT_EQ(Text(form.Get<QLineEdit>(Control::Edit2)), "0,00");
+  EXPECT_EQ(form.Get<QPushButton>(Control::Button1)->text().toStdString(), "CMD2")
+      << "not yet arranged for the model";
 
   StartSimulator({"--model", "0", "--weight", "0.125", "--price", "12.34"});
   PointLinkTo(sim_->Path());
   // Arranged for the model, and the price the scale holds read as at start-up.
-  ASSERT_TRUE(WaitFor([&] { return Text(form.Edit2) == "12,34"; }, 10000));
-  EXPECT_EQ(form.Button1->text().toStdString(), "Передача цены");
+  ASSERT_TRUE(WaitFor([&] { return Text(form.Get<QLineEdit>(Control::Edit2)) == "12,34"; }, 10000));
+  EXPECT_EQ(form.Get<QPushButton>(Control::Button1)->text().toStdString(), "Передача цены");
   EXPECT_EQ(Title(), "Trevalo1401");
   EXPECT_EQ(messages_.size(), 1u);
-  form.Button4->click();
-  EXPECT_EQ(Text(form.Edit1), "0,125");
+  form.Get<QPushButton>(Control::Button4)->click();
+  EXPECT_EQ(Text(form.Get<QLineEdit>(Control::Edit1)), "0,125");
 }
 
 TEST_F(LostScale, ASilentScaleIsSaidAfterThreeSecondsAndBackWithoutABox) {

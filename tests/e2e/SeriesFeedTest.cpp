@@ -63,11 +63,11 @@ void SeriesFeed::RunContinuous(int model) {
   Simulator& sim = StartSimulator({"--model", std::to_string(model), "--mode", "continuous",
                                    "--rate", "20", "--weight", "1.234"});
   TForm1& form = StartOnModel(model);
-  Pick(form.cmbBaudRate, "9600");
-  Pick(form.cmbByteSize, "7");
-  Pick(form.cmbParity, "Чет");
-  Pick(form.cmbStop, "2");
-  form.RadioButton2->click();
+  Pick(form.Get<QComboBox>(Control::cmbBaudRate), "9600");
+  Pick(form.Get<QComboBox>(Control::cmbByteSize), "7");
+  Pick(form.Get<QComboBox>(Control::cmbParity), "Чет");
+  Pick(form.Get<QComboBox>(Control::cmbStop), "2");
+  form.Get<QRadioButton>(Control::RadioButton2)->click();
 
   std::size_t at = WaitForReading(0, 1.234, true);
   ASSERT_LT(at, Series().Size());
@@ -130,14 +130,15 @@ TEST_F(SeriesFeed, IcsAwWholeWeights) {
 TEST_F(SeriesFeed, Tiger15IsAskedOnlyWhileWantedAndItsFieldsAndFileStayAsTheyWere) {
   Simulator& sim = StartSimulator({"--model", "0", "--weight", "0.125", "--price", "12.34"});
   TForm1& form = StartProgram(sim.Path(), "");
-  Pick(form.cmbModel, "Mettler Toledo Tiger 15");
-  form.chkSaveToFileReq->click();
-  form.Button4->click();
-  ASSERT_EQ(Text(form.Edit1), "0,125");
+  Pick(form.Get<QComboBox>(Control::cmbModel), "Mettler Toledo Tiger 15");
+  form.Get<QCheckBox>(Control::chkSaveToFileReq)->click();
+  form.Get<QPushButton>(Control::Button4)->click();
+  ASSERT_EQ(Text(form.Get<QLineEdit>(Control::Edit1)), "0,125");
   const std::string file = ResultsFile("Mettler_toledo_tiger_15.txt");
   ASSERT_FALSE(file.empty());
-  const std::vector<std::string> fields = {Text(form.Edit1), Text(form.Edit2), Text(form.Edit3),
-                                           Text(form.Edit4)};
+  const std::vector<std::string> fields = {
+      Text(form.Get<QLineEdit>(Control::Edit1)), Text(form.Get<QLineEdit>(Control::Edit2)),
+      Text(form.Get<QLineEdit>(Control::Edit3)), Text(form.Get<QLineEdit>(Control::Edit4))};
   ASSERT_EQ(Series().Size(), 1u) << "the information request's answer";
 
   // Nobody wants readings: the scale is not asked.
@@ -163,9 +164,11 @@ TEST_F(SeriesFeed, Tiger15IsAskedOnlyWhileWantedAndItsFieldsAndFileStayAsTheyWer
   WaitFor([] { return false; }, 700);
   EXPECT_LE(Series().Size(), size + 1) << "an answer under way may still come";
 
-  EXPECT_EQ((std::vector<std::string>{Text(form.Edit1), Text(form.Edit2), Text(form.Edit3),
-                                      Text(form.Edit4)}),
-            fields);
+  EXPECT_EQ(
+      (std::vector<std::string>{
+          Text(form.Get<QLineEdit>(Control::Edit1)), Text(form.Get<QLineEdit>(Control::Edit2)),
+          Text(form.Get<QLineEdit>(Control::Edit3)), Text(form.Get<QLineEdit>(Control::Edit4))}),
+      fields);
   EXPECT_EQ(ResultsFile("Mettler_toledo_tiger_15.txt"), file);
   ExpectOnlyTheseWeights({0.125, 2.5});
   EXPECT_TRUE(messages_.empty()) << messages_.front();

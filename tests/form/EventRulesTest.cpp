@@ -8,6 +8,7 @@
 #include "core/Errors.h"
 #include "form/ErrorBox.h"
 #include "form/EventRules.h"
+#include "serial/PortError.h"
 
 namespace trevalo::test {
 namespace {
@@ -120,23 +121,30 @@ TEST_F(EventRulesTest, ACloseAfterAFailedEntryStillFinishes) {
   EXPECT_EQ(messages_, std::vector<std::string>{"Ошибка записи в порт COM1."});
 }
 
-TEST(ErrorBoxRouting, BoxesGoToTheWindowThenToStandardErrorOnceShuttingDown) {
+TEST(ErrorBoxRouting, BoxesGoToTheWindowWithWhatTheyAreAboutThenToStandardErrorOnceShuttingDown) {
   const MessageSink sink = SetMessageSink({});
   std::vector<std::string> shown;
-  const BoxPresenter presenter = SetBoxPresenter(
-      [&shown](const std::string& caption, const std::string& text, const std::string& detail) {
-        shown.push_back(caption + "|" + text + "|" + detail);
-      });
-  ShowMessageBox("Ошибка чтения из порта COM2", "/dev/ttyUSB0: Input/output error");
+  const BoxPresenter presenter = SetBoxPresenter([&shown](const BoxMessage& box) {
+    const bool port = box.subject == BoxSubject::kPortFailure;
+    shown.push_back(box.caption + "|" + box.text + "|" + box.detail + (port ? "|port" : ""));
+  });
+  ShowMessageBox("Ошибка чтения из порта COM2", "/dev/ttyUSB0: Input/output error",
+                 BoxSubject::kPortFailure);
   ShowErrorBox("Ошибка записи в порт COM2");
+  // A port's failure raised is about the port, whatever its text; any other error is not.
+  RunGuarded([] { throw EPortError("Ошибка записи в порт COM2", PortStep::kWrite, {}, true); });
+  RunGuarded([] { throw AppError("Ошибка чтения из порта COM2"); });
   const bool shuttingDown = SetShuttingDown(true);
   ShowMessageBox("Ошибка чтения из порта COM2");
   SetShuttingDown(shuttingDown);
   SetBoxPresenter(presenter);
   SetMessageSink(sink);
-  EXPECT_EQ(shown, (std::vector<std::string>{
-                       "Trevalo1401|Ошибка чтения из порта COM2|/dev/ttyUSB0: Input/output error",
-                       "Trevalo1401|Ошибка записи в порт COM2.|"}));
+  EXPECT_EQ(
+      shown,
+      (std::vector<std::string>{
+          "Trevalo1401|Ошибка чтения из порта COM2|/dev/ttyUSB0: Input/output error|port",
+          "Trevalo1401|Ошибка записи в порт COM2.|", "Trevalo1401|Ошибка записи в порт COM2.||port",
+          "Trevalo1401|Ошибка чтения из порта COM2.|"}));
 }
 
 }  // namespace

@@ -50,8 +50,10 @@ class FakeFormView : public FormView {
   void SetSelected(Control control, int position) override { At(control).selected = position; }
   int Selected(Control control) const override { return At(control).selected; }
   void SetMemo(const std::string& text) override { memo = text; }
-  void SetLinkState(const std::string& first, const std::string& rest) override {
+  void SetLinkState(const std::string& first, const std::string& rest,
+                    const std::string& tip) override {
     linkState = first + rest;
+    linkTip = tip;
   }
   void SetTitle(const std::string& text) override { title = text; }
   void ShowWindow() override { shown = true; }
@@ -76,12 +78,14 @@ class FakeFormView : public FormView {
   void Post(std::function<void()> call) override { posted.push_back(std::move(call)); }
   void WatchDevices(int handle) override { watchedHandle = handle; }
   void CloseMessageBox() override { ++boxesClosed; }
+  void CloseBoxes() override { ++allBoxesClosed; }
+  void HoldSessionEnd(const std::string& reason) override { sessionHolds.push_back(reason); }
 
   // Runs the posted calls, as the event loop would.
   void RunPosted();
 
   std::array<FakeControl, kControlCount> controls;
-  std::string memo, linkState, title;
+  std::string memo, linkState, linkTip, title;
   bool shown = false;
   int finished = 0;
   int monitorShown = 0;
@@ -89,6 +93,9 @@ class FakeFormView : public FormView {
   std::vector<FakeBox> boxes;
   // CloseMessageBox calls (the fake's boxes are closed once onBox returns anyway).
   int boxesClosed = 0;
+  // CloseBoxes calls, and HoldSessionEnd's reasons in order.
+  int allBoxesClosed = 0;
+  std::vector<std::string> sessionHolds;
   int watchedHandle = -2;
   // Runs inside each box, as a user would act while it is open.
   std::function<void(const FakeBox&)> onBox;

@@ -45,7 +45,7 @@ void FormTest::Pick(Control list, int position) {
 
 void FormTest::Toggle(Control box) {
   if (SpecOf(box).kind == ControlKind::kRadio) {
-    for (Control radio : {Control::RadioButton1, Control::RadioButton2}) {
+    for (Control radio : RadioGroupOf(box)) {
       view_.At(radio).checked = radio == box;
     }
   } else {

@@ -1,6 +1,7 @@
 // Form1's behaviour on the recording view: the model profiles and their nested cycles, the
 // handlers of the lists, boxes and buttons, one request per click, a close inside a wait, the
 // typed price, the results-file controls and the device choice.
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -238,10 +239,46 @@ TEST_F(FormLogicTest, ButtonsSendTheirCommandsAndOneClickRunsOnce) {
   EXPECT_TRUE(view_.boxes.empty());
 }
 
+// What each key does, wherever the window's toolkit: a view passes the key and where it was.
+TEST_F(FormLogicTest, KeysAreDecidedOnceEnterSendsThePriceOrClicksAndF12OpensTheMonitor) {
+  Start();
+  line_->written.clear();
+  // Enter and the keypad's Enter in the price field (Alt+Enter is Enter) send the price, each
+  // press, held down or not; the field still gets the key.
+  Type(Control::Edit2, "5,5");
+  for (const KeyPress press :
+       {KeyPress{Key::kEnter}, KeyPress{Key::kKeypadEnter}, KeyPress{Key::kEnter, true}}) {
+    line_->written.clear();
+    EXPECT_FALSE(form_->KeyPressed(Control::Edit2, press));
+    EXPECT_EQ(line_->written, PriceFrame("055000"));
+  }
+  // On a focused button Enter clicks it, once while held.
+  line_->written.clear();
+  EXPECT_TRUE(form_->KeyPressed(Control::Button4, {Key::kKeypadEnter}));
+  EXPECT_EQ(line_->written, kInformationRequest);
+  line_->written.clear();
+  EXPECT_TRUE(form_->KeyPressed(Control::Button4, {Key::kEnter, true}));
+  EXPECT_EQ(line_->written, "");
+  // F12 anywhere opens the monitor.
+  for (const std::optional<Control> in :
+       {std::optional<Control>(Control::cmbModel), std::optional<Control>()}) {
+    EXPECT_TRUE(form_->KeyPressed(in, {Key::kF12}));
+  }
+  EXPECT_EQ(view_.monitorShown, 2);
+  // The rest is the controls' own: Escape (the window is no dialog), Enter elsewhere.
+  line_->written.clear();
+  EXPECT_FALSE(form_->KeyPressed(Control::Edit2, {Key::kEscape}));
+  EXPECT_FALSE(form_->KeyPressed(Control::chkSaveToFileReq, {Key::kEnter}));
+  EXPECT_FALSE(form_->KeyPressed(std::nullopt, {Key::kEnter}));
+  EXPECT_FALSE(form_->KeyPressed(Control::Button4, {Key::kOther}));
+  EXPECT_EQ(line_->written, "");
+  EXPECT_TRUE(view_.boxes.empty());
+}
+
 TEST_F(FormLogicTest, ACloseInsideAWaitClosesOnceTheWaitingStepIsDone) {
   Start();
   view_.onDelay = [&](std::uint32_t ms) {
-    form_->CloseRequest();
+    form_->Close(CloseCause::kWindow);
     EXPECT_FALSE(form_->Destroyed()) << "still inside the request";
     EXPECT_TRUE(line_->open);
     line_->Advance(ms);
@@ -255,8 +292,65 @@ TEST_F(FormLogicTest, ACloseInsideAWaitClosesOnceTheWaitingStepIsDone) {
   // No tick starts after the close.
   form_->SetTimerEnabled(true);
   EXPECT_FALSE(view_.TimerRunning(FormTimer::kPolling));
-  form_->CloseRequest();
+  form_->Close(CloseCause::kWindow);
   EXPECT_EQ(view_.finished, 1);
+}
+
+// Every close comes through one call: the window's own, another program's, a signal's, the end
+// of a Windows session.
+TEST_F(FormLogicTest, EveryCloseClosesTheOpenBoxesSavesAndClosesThePort) {
+  for (const CloseCause cause : {CloseCause::kWindow, CloseCause::kSignal}) {
+    Restart("[Device]\r\nModelIndex=0\r\n");
+    const bool shuttingDown = SetShuttingDown(false);
+    form_->Close(cause);
+    EXPECT_EQ(view_.allBoxesClosed, 1);
+    EXPECT_TRUE(form_->Destroyed());
+    EXPECT_FALSE(line_->open);
+    EXPECT_NE(SettingsText().find("[Device0]"), std::string::npos);
+    // After a signal nobody may be there to answer a box: its text goes to standard error.
+    ShowMessageBox("после закрытия");
+    EXPECT_EQ(view_.boxes.empty(), cause == CloseCause::kSignal);
+    SetShuttingDown(shuttingDown);
+  }
+}
+
+TEST_F(FormLogicTest, TheSessionsEndSavesFirstThenClosesThePortBelowAWaitingStep) {
+  Start();
+  Toggle(Control::chkSaveToFileReq);
+  // Asked while a command waits for its answer: saved now, the session may end.
+  bool ended = false;
+  view_.onDelay = [&](std::uint32_t ms) {
+    if (!ended) {
+      ended = true;
+      EXPECT_TRUE(form_->SessionMayEnd());
+      EXPECT_NE(SettingsText().find("DataNeedSave=1\r\n"), std::string::npos) << SettingsText();
+      // The session ends: the port is closed now, though the step still waits.
+      form_->Close(CloseCause::kSessionEnd);
+      EXPECT_FALSE(line_->open);
+      EXPECT_FALSE(form_->Destroyed());
+    }
+    line_->Advance(ms);
+  };
+  Click(Control::Button4);
+  EXPECT_TRUE(ended);
+  EXPECT_TRUE(view_.sessionHolds.empty());
+}
+
+TEST_F(FormLogicTest, ASessionEndWhoseSaveFailsIsHeldWhileTheBoxSaysWhy) {
+  Start();
+  // A folder where the settings file should be: the kernel refuses to replace it.
+  const std::string settings = dir_.File("Trevalo.ini");
+  std::filesystem::remove(settings);
+  ASSERT_TRUE(std::filesystem::create_directory(settings));
+  std::vector<std::string> holdsAtBox;
+  view_.onBox = [&](const FakeBox&) { holdsAtBox = view_.sessionHolds; };
+  EXPECT_FALSE(form_->SessionMayEnd());
+  ASSERT_EQ(BoxTexts().size(), 1u);
+  EXPECT_EQ(BoxTexts()[0], "Unable to write to " + settings + ".");
+  EXPECT_EQ(holdsAtBox, std::vector<std::string>{FormLogic::kSessionEndHeld});
+  EXPECT_EQ(view_.sessionHolds, (std::vector<std::string>{FormLogic::kSessionEndHeld, ""}));
+  EXPECT_FALSE(form_->Destroyed());
+  EXPECT_TRUE(line_->open);
 }
 
 TEST_F(FormLogicTest, TimerSwitchRestartsOnlyWhenItWasOff) {
@@ -280,7 +374,7 @@ TEST_F(FormLogicTest, TypedPriceSurvivesTheTicksUntilSentOrLeft) {
   form_->FocusMoved(Control::Edit2);
   form_->ShowPriceText("12,34");
   EXPECT_EQ(Text(Control::Edit2), "5,5");
-  form_->EnterPressed(Control::Edit2);
+  form_->KeyPressed(Control::Edit2, {Key::kEnter});
   EXPECT_EQ(line_->written, PriceFrame("055000"));
   EXPECT_EQ(Text(Control::Edit2), "5,50");
   form_->ShowPriceText("12,34");
@@ -299,7 +393,7 @@ TEST_F(FormLogicTest, TypedPriceSurvivesTheTicksUntilSentOrLeft) {
 
   // A refused price stays typed.
   Type(Control::Edit2, "1000");
-  form_->EnterPressed(Control::Edit2);
+  form_->KeyPressed(Control::Edit2, {Key::kEnter});
   ASSERT_EQ(view_.boxes.size(), 1u);
   form_->ShowPriceText("12,34");
   EXPECT_EQ(Text(Control::Edit2), "1000");
@@ -367,6 +461,9 @@ TEST_F(FormLogicTest, MemoShowsWindows1251TextUpToItsFirstZeroByte) {
 
 TEST_F(FormLogicTest, TheMonitorButtonOpensTheMonitorAndTheDeviceListMapsThePort) {
   Start();
+  // The state line's tip ends with where the settings (and the Ports mapping) are kept.
+  const std::string settingsRow = "\nФайл настроек: " + dir_.File("Trevalo.ini");
+  EXPECT_EQ(view_.linkTip, view_.linkState + settingsRow);
   Click(Control::btnMonitor);
   EXPECT_EQ(view_.monitorShown, 1);
   // Nothing picked: nothing happens.

@@ -166,7 +166,7 @@ TEST_F(LinkStateTest, ARetryNeverRunsInsideAnotherNorAfterTheClose) {
   line_->failOpen = true;
   Pick(Control::cmbCOM, 1);
   EXPECT_TRUE(view_.TimerRunning(FormTimer::kReconnect));
-  form_->CloseRequest();
+  form_->Close(CloseCause::kWindow);
   EXPECT_FALSE(view_.TimerRunning(FormTimer::kReconnect));
   const long opens = Opens();
   form_->TimerTick(FormTimer::kReconnect);

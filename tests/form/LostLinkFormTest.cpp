@@ -68,7 +68,7 @@ TEST_F(LostLinkFormTest, TheLossBoxClosesWhenTheLinkReturnsAndNoTickRunsInsideIt
   // A box of another kind stays for the user, also when a link returns meanwhile.
   view_.onBox = [&](const FakeBox&) { form_->TimerTick(FormTimer::kReconnect); };
   Type(Control::Edit2, "1000");
-  form_->EnterPressed(Control::Edit2);
+  form_->KeyPressed(Control::Edit2, {Key::kEnter});
   EXPECT_EQ(view_.boxes.size(), 2u);
   EXPECT_EQ(view_.boxesClosed, 1);
 }

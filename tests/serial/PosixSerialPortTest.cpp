@@ -235,7 +235,12 @@ TEST_F(LinkOnPseudoTerminal, OpensTheMappedPortAndTalks) {
   EXPECT_EQ(AsString(RxBuffer, got), "report");
 
   pty.Send("stale");
-  std::this_thread::sleep_for(milliseconds(20));
+  const auto staleEnd = Clock::now() + milliseconds(2000);
+  while (BytesWaiting < 5 && Clock::now() < staleEnd) {
+    ASSERT_TRUE(QueryLineStatus());
+    std::this_thread::sleep_for(milliseconds(2));
+  }
+  ASSERT_EQ(BytesWaiting, 5u);
   PurgeInput();
   ASSERT_TRUE(QueryLineStatus());
   EXPECT_EQ(BytesWaiting, 0u);

@@ -146,7 +146,8 @@ TEST_F(SaveReplaceTest, KillDuringSavesLeavesTheOldOrTheNewFileWhole) {
         ::_exit(1);
       }
     }
-    // From the first save's start to well inside the loop, in steps of about 0.3 ms.
+    // From the first save's start to well inside the loop, in steps of about 0.3 ms: the pause
+    // is the moment the kill lands, each round another, not a wait for something.
     std::this_thread::sleep_for(std::chrono::microseconds(300 * round));
     ::kill(saver, SIGKILL);
     int status = 0;

@@ -11,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -253,13 +255,20 @@ TEST(ScaleSimBinary, SurvivesTheProgramClosingAndReopeningThePort) {
   Simulator sim({"--model", "4"});
   const std::string path = sim.ReadLine();
   for (int round = 0; round < 3; ++round) {
-    if (round > 0) ::usleep(150 * 1000);
-    Port port(path);
-    ASSERT_TRUE(port.IsOpen()) << round;
     // The program takes the port exclusively; on a pseudo-terminal that mark would outlive its
-    // close and keep a user without root from opening it again, so the simulator lifts it.
+    // close and keep a user without root from opening it again, so the simulator lifts it in
+    // its own loop (root opens it anyway): reopened until it has, within a generous bound.
     int exclusive = -1;
-    ASSERT_EQ(::ioctl(port.Fd(), TIOCGEXCL, &exclusive), 0);
+    std::unique_ptr<Port> opened;
+    for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);;) {
+      opened = std::make_unique<Port>(path);
+      ASSERT_TRUE(opened->IsOpen()) << round;
+      ASSERT_EQ(::ioctl(opened->Fd(), TIOCGEXCL, &exclusive), 0);
+      if (exclusive == 0 || std::chrono::steady_clock::now() > end) break;
+      opened.reset();
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    Port& port = *opened;
     EXPECT_EQ(exclusive, 0) << round;
     ASSERT_EQ(::ioctl(port.Fd(), TIOCEXCL), 0);
     port.Write("P");

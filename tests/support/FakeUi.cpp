@@ -7,7 +7,8 @@ void FakeUi::SetTimerEnabled(bool enabled) {
   timerSwitches.push_back(enabled);
 }
 
-void FakeUi::ShowMessage(const std::string& utf8) {
+void FakeUi::ShowMessage(const std::string& utf8, BoxSubject subject) {
+  subjects.push_back(subject);
   messages.push_back(utf8);
   timerOnAtMessage.push_back(timerEnabled);
 }

@@ -19,13 +19,16 @@ class FakeUi : public AppUi {
   std::string PriceText() const override { return price; }
   void ShowReadingTime(const std::string& text) override { readingTime = text; }
   void SetMemoText(const std::string& cp1251) override { memo = cp1251; }
-  void ShowMessage(const std::string& utf8) override;
+  using AppUi::ShowMessage;
+  void ShowMessage(const std::string& utf8, BoxSubject subject) override;
   void Delay(std::uint32_t ms) override;
   LocalTime Now() const override { return now; }
 
   std::string weight = "0,000", price = "0,00", cost = "0,00", readingTime, memo;
   bool timerEnabled = false;
   std::vector<std::string> messages;
+  // What each message was about.
+  std::vector<BoxSubject> subjects;
   // Timer switches in order: true for on, false for off.
   std::vector<bool> timerSwitches;
   // Whether Timer1 was on when each message was shown.

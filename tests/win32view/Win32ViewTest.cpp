@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "form/Controls.h"
-#include "win32view/DevicePicker.h"
 #include "win32view/Dpi.h"
 #include "win32view/MessageBoxes.h"
 #include "win32view/SaveDialog.h"
@@ -112,12 +111,6 @@ TEST(Win32DialogTextTest, TheDetailIsTheBoxsSecondParagraph) {
   EXPECT_EQ(BoxText(L"Ошибка открытия порта COM3", L""), L"Ошибка открытия порта COM3");
   EXPECT_EQ(BoxText(L"Ошибка открытия порта COM3", L"Отказано в доступе."),
             L"Ошибка открытия порта COM3\n\nОтказано в доступе.");
-}
-
-TEST(Win32DialogTextTest, ThePickersPortColumnNamesEachPort) {
-  EXPECT_EQ(PortsText({}), L"");
-  EXPECT_EQ(PortsText({3}), L"COM3");
-  EXPECT_EQ(PortsText({3, 12}), L"COM3, COM12");
 }
 
 }  // namespace

@@ -24,7 +24,8 @@ class ConsoleUi : public AppUi {
   std::string PriceText() const override { return priceText; }
   void ShowReadingTime(const std::string& text) override;
   void SetMemoText(const std::string& cp1251) override { memo = cp1251; }
-  void ShowMessage(const std::string& utf8) override { messages.push_back(utf8); }
+  using AppUi::ShowMessage;
+  void ShowMessage(const std::string& utf8, BoxSubject) override { messages.push_back(utf8); }
   void Delay(std::uint32_t ms) override;
   LocalTime Now() const override;
 

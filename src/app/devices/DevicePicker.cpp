@@ -6,115 +6,122 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "core/AppPaths.h"
-#include "form/DeviceWords.h"
-
 namespace trevalo {
-namespace {
 
-QString PortsText(const std::vector<int>& ports) {
-  QStringList names;
-  for (int n : ports) names << QStringLiteral("COM%1").arg(n);
-  return names.join(QStringLiteral(", "));
-}
-
-}  // namespace
-
-DevicePicker::DevicePicker(int serialNum, QWidget* parent)
-    : QDialog(parent), serialNum_(serialNum) {
-  setWindowTitle(QString::fromUtf8("Выбрать устройство"));
-  resize(640, 300);
+DevicePicker::DevicePicker(int serialNum, QWidget* parent) : QDialog(parent) {
+  setWindowTitle(QString::fromUtf8(PickerLogic::kTitle));
+  resize(PickerLogic::kWidth, PickerLogic::kHeight);
   auto* layout = new QVBoxLayout(this);
-#ifdef _WIN32
-  const char* hint = "Порты, которые есть в системе. Выбранный станет портом программы.";
-#else
-  const char* hint = "Последовательные устройства. Выбранное будет открываться как COM%1.";
-#endif
-  auto* label =
-      new QLabel(QString::fromUtf8(hint).replace(QStringLiteral("%1"), QString::number(serialNum)));
-  label->setWordWrap(true);
-  layout->addWidget(label);
+  auto* hint = new QLabel;
+  hint->setWordWrap(true);
+  layout->addWidget(hint);
 
-  list = new QTreeWidget;
-  list->setRootIsDecorated(false);
-  list->setColumnCount(3);
-  list->setHeaderLabels(
-      {QString::fromUtf8("Устройство"), QString::fromUtf8("Описание"), QString::fromUtf8("Порт")});
-  list->header()->setStretchLastSection(false);
-  list->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-  list->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
-  list->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
-  layout->addWidget(list, 1);
+  list_ = new QTreeWidget;
+  list_->setRootIsDecorated(false);
+  list_->setColumnCount(PickerLogic::kColumnCount);
+  QStringList captions;
+  for (int column = 0; column < PickerLogic::kColumnCount; ++column) {
+    captions << QString::fromUtf8(PickerLogic::ColumnCaption(column));
+  }
+  list_->setHeaderLabels(captions);
+  list_->header()->setStretchLastSection(false);
+  list_->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+  list_->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+  list_->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+  layout->addWidget(list_, 1);
 
-  // Any device path may be typed too; picking a row puts its path here.
   auto* pathRow = new QHBoxLayout;
-  pathRow->addWidget(new QLabel(QString::fromUtf8("Путь:")));
-  pathEdit = new QLineEdit;
-  pathRow->addWidget(pathEdit, 1);
+  auto* pathLabel = new QLabel;
+  auto* path = new QLineEdit;
+  pathRow->addWidget(pathLabel);
+  pathRow->addWidget(path, 1);
   layout->addLayout(pathRow);
 
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-  okButton = buttons->button(QDialogButtonBox::Ok);
-  okButton->setText(QString::fromUtf8("Выбрать"));
-  buttons->button(QDialogButtonBox::Cancel)->setText(QString::fromUtf8("Отмена"));
   layout->addWidget(buttons);
+  widgets_ = {hint,
+              list_,
+              pathLabel,
+              path,
+              buttons->button(QDialogButtonBox::Ok),
+              buttons->button(QDialogButtonBox::Cancel)};
+  refresh_ = new QTimer(this);
+
+  logic_ = std::make_unique<PickerLogic>(*this, serialNum);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-  connect(list, &QTreeWidget::itemDoubleClicked, this, &QDialog::accept);
-  connect(list, &QTreeWidget::itemSelectionChanged, this, [this] {
-    const auto selected = list->selectedItems();
-    if (!selected.isEmpty()) pathEdit->setText(selected.first()->text(0));
+  connect(list_, &QTreeWidget::itemDoubleClicked, this, &QDialog::accept);
+  connect(list_, &QTreeWidget::itemSelectionChanged, this, [this] {
+    if (programSetting_) return;
+    const auto selected = list_->selectedItems();
+    if (!selected.isEmpty()) logic_->RowPicked(list_->indexOfTopLevelItem(selected.first()));
   });
-  connect(pathEdit, &QLineEdit::textChanged, this,
-          [this] { okButton->setEnabled(!ChosenPath().empty()); });
-  okButton->setEnabled(false);
-
-  refresh_ = new QTimer(this);
-  refresh_->setInterval(kRefreshMillis);
-  connect(refresh_, &QTimer::timeout, this, [this] { Refresh(); });
-  refresh_->start();
-  Refresh();
+  connect(path, &QLineEdit::textEdited, this, [this] { logic_->PathEdited(); });
+  connect(refresh_, &QTimer::timeout, this, [this] { logic_->RefreshDue(); });
 }
 
-void DevicePicker::Refresh() {
-  std::vector<SerialDevice> devices = ListSerialDevices();
-  const std::string settings = SettingsFilePath();
-  std::vector<std::vector<int>> ports;
-  for (const SerialDevice& device : devices) ports.push_back(PortsLeadingTo(device.path, settings));
-  const std::string chosen = ChosenPath();
-  // Rebuilt only when something changed, so that a selection or a scroll stays put.
-  bool same = devices.size() == devices_.size() && list->topLevelItemCount() == int(devices.size());
-  for (std::size_t i = 0; same && i < devices.size(); ++i) {
-    const QTreeWidgetItem* item = list->topLevelItem(static_cast<int>(i));
-    same = devices[i].path == devices_[i].path && devices[i].facts == devices_[i].facts &&
-           item->text(2) == PortsText(ports[i]);
-  }
-  if (same) return;
-  devices_ = std::move(devices);
-  list->clear();
-  for (std::size_t i = 0; i < devices_.size(); ++i) {
-    const SerialDevice& device = devices_[i];
-    auto* item = new QTreeWidgetItem(list);
-    item->setText(0, QString::fromStdString(device.path));
-    item->setText(1, QString::fromStdString(DescriptionOf(device.facts)));
-    item->setText(2, PortsText(ports[i]));
-    item->setToolTip(0, QString::fromStdString(device.path));
-    if (device.path == chosen) item->setSelected(true);
+DevicePicker::~DevicePicker() = default;
+
+void DevicePicker::accept() {
+  logic_->Accept();
+}
+
+void DevicePicker::reject() {
+  logic_->Cancel();
+}
+
+void DevicePicker::Finish(bool picked) {
+  refresh_->stop();
+  if (picked) {
+    QDialog::accept();
+  } else {
+    QDialog::reject();
   }
 }
 
-std::string DevicePicker::ChosenPath() const {
-  return pathEdit->text().trimmed().toStdString();
+void DevicePicker::SetText(PickerControl control, const std::string& text) {
+  const QScopedValueRollback<bool> quiet(programSetting_, true);
+  const QString shown = QString::fromStdString(text);
+  QWidget* widget = Widget(control);
+  if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+    edit->setText(shown);
+  } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+    button->setText(shown);
+  } else if (auto* label = qobject_cast<QLabel*>(widget)) {
+    label->setText(shown);
+  }
 }
 
-std::string DevicePicker::DescriptionOf(const DeviceFacts& facts) {
-  // The kernel writes its messages there, and a login may wait on it: not a scale's port.
-  if (facts.console) return "системная консоль";
-  return DeviceDescription(facts);
+std::string DevicePicker::Text(PickerControl control) const {
+  if (auto* edit = qobject_cast<QLineEdit*>(Widget(control))) return edit->text().toStdString();
+  return {};
+}
+
+void DevicePicker::SetEnabled(PickerControl control, bool enabled) {
+  Widget(control)->setEnabled(enabled);
+}
+
+void DevicePicker::SetRows(const std::vector<PickerRow>& rows, int selected) {
+  const QScopedValueRollback<bool> quiet(programSetting_, true);
+  list_->clear();
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    auto* item = new QTreeWidgetItem(list_);
+    const QString path = QString::fromStdString(rows[i].path);
+    item->setText(0, path);
+    item->setText(1, QString::fromStdString(rows[i].description));
+    item->setText(2, QString::fromStdString(rows[i].ports));
+    item->setToolTip(0, path);
+    if (static_cast<int>(i) == selected) item->setSelected(true);
+  }
+}
+
+void DevicePicker::StartRefreshTimer(std::uint32_t ms) {
+  refresh_->start(static_cast<int>(ms));
 }
 
 }  // namespace trevalo

@@ -1,46 +1,49 @@
 #pragma once
-// "Выбрать устройство": the serial devices present, what each is and which COM number leads
-// to it now; the list follows devices as they come and go. On Linux picking one maps the
-// selected port to it (Ports section) and reopens the port; on Windows it selects that port.
+// "Выбрать устройство" in Qt: the dialog of PickerLogic (src/form), a list of its rows, the
+// typed path and the two buttons. It draws and reports; the picker's behaviour is PickerLogic's.
 #include <QDialog>
+#include <array>
+#include <memory>
 #include <string>
-#include <vector>
 
-#include "form/DeviceChoice.h"
-#include "serial/DeviceList.h"
+#include "form/PickerLogic.h"
+#include "form/PickerView.h"
 
 class QTreeWidget;
 class QTimer;
-class QPushButton;
-class QLineEdit;
 
 namespace trevalo {
 
-class DevicePicker : public QDialog {
+class DevicePicker : public QDialog, public PickerView {
  public:
   // serialNum: the port the choice is for.
   explicit DevicePicker(int serialNum, QWidget* parent = nullptr);
+  ~DevicePicker() override;
 
-  // Lists the devices again, keeping the selected one selected while it is there.
-  void Refresh();
-  // The path in the field: the selected device's, or any path the user typed (a
-  // pseudo-terminal, a link of their own); "" when none.
-  std::string ChosenPath() const;
-  // What the list says a device is: its description, or that it is the system's console.
-  static std::string DescriptionOf(const DeviceFacts& facts);
-  const std::vector<SerialDevice>& Devices() const { return devices_; }
+  PickerLogic& Logic() { return *logic_; }
+  QWidget* Widget(PickerControl control) const {
+    return widgets_[static_cast<std::size_t>(control)];
+  }
+  QTreeWidget* List() const { return list_; }
 
-  QTreeWidget* list = nullptr;
-  QLineEdit* pathEdit = nullptr;
-  QPushButton* okButton = nullptr;
+  // PickerView.
+  void SetText(PickerControl control, const std::string& text) override;
+  std::string Text(PickerControl control) const override;
+  void SetEnabled(PickerControl control, bool enabled) override;
+  void SetRows(const std::vector<PickerRow>& rows, int selected) override;
+  void StartRefreshTimer(std::uint32_t ms) override;
+  void Finish(bool picked) override;
 
-  // How often the list is looked at again while the dialog is open.
-  static constexpr int kRefreshMillis = 1000;
+ protected:
+  void accept() override;
+  void reject() override;
 
  private:
-  int serialNum_;
-  std::vector<SerialDevice> devices_;
+  QTreeWidget* list_ = nullptr;
   QTimer* refresh_ = nullptr;
+  std::array<QWidget*, 6> widgets_{};
+  bool programSetting_ = false;
+  std::unique_ptr<PickerLogic> logic_;
 };
 
 }  // namespace trevalo

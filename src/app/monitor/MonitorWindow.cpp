@@ -3,9 +3,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
-#include <QFile>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -14,76 +11,84 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
+#include <QScopedValueRollback>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <algorithm>
-#include <cerrno>
 
-#include "app/ErrorBox.h"
+#include "app/SaveDialog.h"
 #include "app/monitor/MonitorCellPainter.h"
-#include "form/TraceControl.h"
-#include "settings/ReplaceFile.h"
+#include "form/WindowPlacement.h"
 
 namespace trevalo {
+namespace {
 
-MonitorWindow::MonitorWindow(TraceControl* trace, QWidget* parent, std::size_t capacity)
-    : QWidget(parent, Qt::Window), trace_(trace), model_(capacity) {
-  setWindowTitle(QString::fromUtf8("Монитор обмена"));
-  resize(1100, 420);
+ScreenRect Rect(const QRect& rect) {
+  return {rect.x(), rect.y(), rect.width(), rect.height()};
+}
 
-  pauseButton = new QPushButton(QString::fromUtf8("Пауза"));
-  pauseButton->setCheckable(true);
-  clearButton = new QPushButton(QString::fromUtf8("Очистить"));
-  copyButton = new QPushButton(QString::fromUtf8("Копировать"));
-  saveButton = new QPushButton(QString::fromUtf8("Сохранить…"));
-  droppedLabel = new QLabel;
-  for (QPushButton* b : {pauseButton, clearButton, copyButton, saveButton})
-    b->setAutoDefault(false);
+}  // namespace
 
+MonitorWindow::MonitorWindow(TraceControl& trace, std::size_t capacity)
+    : QWidget(nullptr, Qt::Window) {
+  setWindowTitle(QString::fromUtf8(MonitorLogic::kTitle));
+  resize(MonitorLogic::kWidth, MonitorLogic::kHeight);
+
+  const auto caption = [](MonitorControl control) {
+    return QString::fromUtf8(MonitorLogic::Caption(control));
+  };
+  auto* pause = new QPushButton(caption(MonitorControl::kPause));
+  pause->setCheckable(true);
   auto* tools = new QHBoxLayout;
-  tools->addWidget(pauseButton);
-  tools->addWidget(clearButton);
-  tools->addWidget(copyButton);
-  tools->addWidget(saveButton);
+  for (MonitorControl control : {MonitorControl::kPause, MonitorControl::kClear,
+                                 MonitorControl::kCopy, MonitorControl::kSave}) {
+    auto* button = control == MonitorControl::kPause ? pause : new QPushButton(caption(control));
+    button->setAutoDefault(false);
+    tools->addWidget(button);
+    widgets_[static_cast<std::size_t>(control)] = button;
+  }
+  auto* dropped = new QLabel;
   tools->addStretch(1);
-  tools->addWidget(droppedLabel);
+  tools->addWidget(dropped);
+  widgets_[static_cast<std::size_t>(MonitorControl::kDropped)] = dropped;
 
-  table = new QTableView;
-  table->setModel(&model_);
-  table->setItemDelegate(new MonitorCellPainter(table));
-  table->setSelectionBehavior(QAbstractItemView::SelectRows);
-  table->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  table->setWordWrap(false);
-  table->setAlternatingRowColors(true);
-  table->verticalHeader()->hide();
+  table_ = new QTableView;
+  widgets_[static_cast<std::size_t>(MonitorControl::kList)] = table_;
+  table_->setModel(&model_);
+  table_->setItemDelegate(new MonitorCellPainter(table_));
+  table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  table_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  table_->setWordWrap(false);
+  table_->setAlternatingRowColors(true);
+  table_->verticalHeader()->hide();
   // Fixed row heights and column widths: the view never measures the rows' contents, which
   // would cost a pass over every row at each update.
-  table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-  table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 4);
-  QHeaderView* header = table->horizontalHeader();
+  table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 4);
+  QHeaderView* header = table_->horizontalHeader();
   header->setSectionResizeMode(QHeaderView::Interactive);
   header->setStretchLastSection(true);
-  const int digit = table->fontMetrics().horizontalAdvance(QLatin1Char('0'));
+  const int digit = table_->fontMetrics().horizontalAdvance(QLatin1Char('0'));
   const int hexDigit = QFontMetrics(QFontDatabase::systemFont(QFontDatabase::FixedFont))
                            .horizontalAdvance(QLatin1Char('0'));
-  table->setColumnWidth(MonitorModel::kTime, digit * 14);
-  table->setColumnWidth(MonitorModel::kPort, digit * 7);
-  table->setColumnWidth(MonitorModel::kDirection, digit * 3);
-  // An 18-byte record whole: 18 pairs and their spaces.
-  table->setColumnWidth(MonitorModel::kHex, hexDigit * 54 + 12);
-  table->setColumnWidth(MonitorModel::kText, digit * 30);
+  for (int column = 0; column + 1 < MonitorBuffer::kColumnCount; ++column) {
+    table_->setColumnWidth(column, MonitorLogic::ColumnWidth(
+                                       column, column == MonitorBuffer::kHex ? hexDigit : digit));
+  }
 
-  traceCheck = new QCheckBox(QString::fromUtf8("Записывать журнал обмена в файл:"));
-  tracePath = new QLineEdit;
-  traceChoose = new QPushButton(QString::fromUtf8("…"));
+  auto* traceCheck = new QCheckBox(caption(MonitorControl::kTraceCheck));
+  auto* tracePath = new QLineEdit;
+  auto* traceChoose = new QPushButton(caption(MonitorControl::kTraceChoose));
   traceChoose->setAutoDefault(false);
   traceChoose->setFixedWidth(traceChoose->fontMetrics().horizontalAdvance(QStringLiteral("……")) +
                              12);
+  widgets_[static_cast<std::size_t>(MonitorControl::kTraceCheck)] = traceCheck;
+  widgets_[static_cast<std::size_t>(MonitorControl::kTracePath)] = tracePath;
+  widgets_[static_cast<std::size_t>(MonitorControl::kTraceChoose)] = traceChoose;
   auto* traceRow = new QHBoxLayout;
   traceRow->addWidget(traceCheck);
   traceRow->addWidget(tracePath, 1);
@@ -91,183 +96,174 @@ MonitorWindow::MonitorWindow(TraceControl* trace, QWidget* parent, std::size_t c
 
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(tools);
-  layout->addWidget(table, 1);
+  layout->addWidget(table_, 1);
   layout->addLayout(traceRow);
 
-  flushTimer_ = new QTimer(this);
-  flushTimer_->setSingleShot(true);
-  connect(flushTimer_, &QTimer::timeout, this, [this] { FlushPending(); });
+  refreshTimer_ = new QTimer(this);
+  refreshTimer_->setSingleShot(true);
 
-  // Following the tail: on while the view is scrolled to the bottom, off once the user
-  // scrolls up, on again when he comes back down.
-  QScrollBar* bar = table->verticalScrollBar();
-  connect(bar, &QScrollBar::valueChanged, this,
-          [this, bar](int value) { followTail_ = value >= bar->maximum(); });
-  connect(&model_, &QAbstractItemModel::rowsInserted, this, [this] {
-    if (followTail_) table->scrollToBottom();
-  });
-
-  connect(pauseButton, &QPushButton::toggled, this, [this](bool paused) {
-    // The pressed button looks much like the released one; its text tells the state.
-    pauseButton->setText(QString::fromUtf8(paused ? "Продолжить" : "Пауза"));
-    if (!paused) FlushPending();
-  });
-  connect(clearButton, &QPushButton::clicked, this, [this] {
-    pending_.clear();
-    model_.Clear();
-    followTail_ = true;
-    ShowDropped();
-  });
-  connect(copyButton, &QPushButton::clicked, this, [this] { CopySelection(); });
-  connect(saveButton, &QPushButton::clicked, this, [this] { SaveAs(); });
-
-  if (trace_) {
-    connect(traceCheck, &QCheckBox::clicked, this, [this] { ApplyTraceChoice(); });
-    connect(tracePath, &QLineEdit::editingFinished, this, [this] {
-      trace_->SetFile(tracePath->text().toStdString());
-      ShowTraceState();
-    });
-    connect(traceChoose, &QPushButton::clicked, this, [this] {
-      const QString chosen =
-          QFileDialog::getSaveFileName(this, QString::fromUtf8("Журнал обмена"), tracePath->text(),
-                                       QString::fromUtf8("Журналы (*.log);;Все файлы (*)"), nullptr,
-                                       QFileDialog::DontConfirmOverwrite);
-      if (chosen.isEmpty()) return;
-      tracePath->setText(chosen);
-      trace_->SetFile(chosen.toStdString());
-      ShowTraceState();
-    });
-    trace_->OnChanged([this] { ShowTraceState(); });
-  } else {
-    for (QWidget* w : std::initializer_list<QWidget*>{traceCheck, tracePath, traceChoose}) {
-      w->setEnabled(false);
-    }
+  logic_ = std::make_unique<MonitorLogic>(*this, trace, capacity);
+  model_.SetLogic(logic_.get());
+  table_->installEventFilter(this);
+  connect(refreshTimer_, &QTimer::timeout, this, [this] { logic_->RefreshDue(); });
+  for (MonitorControl control : {MonitorControl::kClear, MonitorControl::kCopy,
+                                 MonitorControl::kSave, MonitorControl::kTraceChoose}) {
+    connect(static_cast<QPushButton*>(Widget(control)), &QPushButton::clicked, this,
+            [this, control] { logic_->Clicked(control); });
   }
-  ShowTraceState();
-  ShowDropped();
+  connect(pause, &QPushButton::toggled, this, [this] { logic_->Toggled(MonitorControl::kPause); });
+  connect(traceCheck, &QCheckBox::clicked, this,
+          [this] { logic_->Toggled(MonitorControl::kTraceCheck); });
+  connect(tracePath, &QLineEdit::editingFinished, this, [this] {
+    if (!programSetting_) logic_->PathEntered();
+  });
 }
 
 MonitorWindow::~MonitorWindow() {
-  DetachLineSink(this);
-  if (trace_) trace_->OnChanged({});
+  // The logic stops listening before the widgets it tells go.
+  model_.SetLogic(nullptr);
+  logic_.reset();
+}
+
+void MonitorWindow::Open(const QWidget& form) {
+  if (!placed_) {
+    placed_ = true;
+    PlaceBesideForm(form);
+  }
+  show();
+  raise();
+  activateWindow();
+}
+
+void MonitorWindow::PlaceBesideForm(const QWidget& form) {
+  // A window of its own (not a child of the form), so that it can sit beside or behind it.
+  setFont(form.font());
+  const QScreen* screen =
+      form.screen() != nullptr ? form.screen() : QGuiApplication::primaryScreen();
+  if (screen == nullptr) return;
+  const ScreenRect area = Rect(screen->availableGeometry());
+  const ScreenRect place =
+      PlaceBeside(Rect(form.frameGeometry()), width(), height(), area, MonitorLogic::kGap);
+  resize(place.width, place.height);
+  move(place.left, place.top);
+  show();
+  // The frame is known once shown: it too stays on the screen.
+  const QRect frame = frameGeometry();
+  const ScreenRect kept = KeptInside(Rect(frame), area);
+  if (kept == Rect(frame)) return;
+  const QSize border = frame.size() - size();
+  resize(kept.width - border.width(), kept.height - border.height());
+  move(kept.left, kept.top);
+}
+
+void MonitorWindow::SetText(MonitorControl control, const std::string& text) {
+  const QScopedValueRollback<bool> quiet(programSetting_, true);
+  const QString shown = QString::fromStdString(text);
+  QWidget* widget = Widget(control);
+  if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+    edit->setText(shown);
+  } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+    button->setText(shown);
+  } else if (auto* label = qobject_cast<QLabel*>(widget)) {
+    label->setText(shown);
+  }
+}
+
+std::string MonitorWindow::Text(MonitorControl control) const {
+  QWidget* widget = Widget(control);
+  if (auto* edit = qobject_cast<QLineEdit*>(widget)) return edit->text().toStdString();
+  if (auto* button = qobject_cast<QAbstractButton*>(widget)) return button->text().toStdString();
+  if (auto* label = qobject_cast<QLabel*>(widget)) return label->text().toStdString();
+  return {};
+}
+
+void MonitorWindow::SetChecked(MonitorControl control, bool checked) {
+  // Only the trace box is set so; its clicked signal is the user's alone.
+  static_cast<QAbstractButton*>(Widget(control))->setChecked(checked);
+}
+
+bool MonitorWindow::Checked(MonitorControl control) const {
+  return static_cast<QAbstractButton*>(Widget(control))->isChecked();
+}
+
+bool MonitorWindow::HasFocus(MonitorControl control) const {
+  return Widget(control)->hasFocus();
+}
+
+void MonitorWindow::RowsChanged(std::size_t dropped, std::size_t added) {
+  model_.RowsChanged(dropped, added);
+}
+
+void MonitorWindow::RowsCleared() {
+  model_.RowsCleared();
+}
+
+bool MonitorWindow::LastRowInView() const {
+  const QScrollBar* bar = table_->verticalScrollBar();
+  return bar->value() >= bar->maximum();
+}
+
+void MonitorWindow::ShowLastRow() {
+  table_->scrollToBottom();
+}
+
+std::vector<std::size_t> MonitorWindow::SelectedRows() const {
+  std::vector<std::size_t> rows;
+  for (const QModelIndex& index : table_->selectionModel()->selectedRows()) {
+    rows.push_back(static_cast<std::size_t>(index.row()));
+  }
+  return rows;
+}
+
+void MonitorWindow::SetClipboard(const std::string& text) {
+  QApplication::clipboard()->setText(QString::fromStdString(text));
+}
+
+std::string MonitorWindow::AskSavePath(const SaveDialogRequest& request) {
+  return trevalo::AskSavePath(this, request);
+}
+
+void MonitorWindow::StartRefreshTimer(std::uint32_t ms) {
+  refreshTimer_->start(static_cast<int>(ms));
+}
+
+void MonitorWindow::Hide() {
+  hide();
 }
 
 void MonitorWindow::showEvent(QShowEvent* event) {
-  AttachLineSink(this);
+  logic_->Shown();
   QWidget::showEvent(event);
 }
 
 void MonitorWindow::hideEvent(QHideEvent* event) {
-  DetachLineSink(this);
-  FlushPending();
+  logic_->Hidden();
   QWidget::hideEvent(event);
 }
 
-void MonitorWindow::OnLineEvent(const LineEvent& event) {
-  pending_.push_back(event);
-  // While paused the gathered events wait, within the same bound as the table.
-  if (pending_.size() > model_.Capacity()) {
-    const std::size_t excess = pending_.size() - model_.Capacity();
-    pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(excess));
-    model_.CountDropped(excess);
+KeyPress MonitorWindow::Pressed(const QKeyEvent& event) {
+  KeyPress press;
+  press.repeat = event.isAutoRepeat();
+  if (event.matches(QKeySequence::Copy)) {
+    press.key = Key::kCopy;
+  } else if (event.key() == Qt::Key_Escape) {
+    press.key = Key::kEscape;
   }
-  if (Paused() || flushTimer_->isActive()) return;
-  // A lone event shows at once; events that follow within the interval wait for its end.
-  const qint64 since = lastFlush_.isValid() ? lastFlush_.elapsed() : kRefreshMillis;
-  flushTimer_->start(static_cast<int>(std::max<qint64>(0, kRefreshMillis - since)));
-}
-
-bool MonitorWindow::Paused() const {
-  return pauseButton->isChecked();
-}
-
-void MonitorWindow::FlushPending() {
-  if (Paused() || pending_.empty()) {
-    ShowDropped();
-    return;
-  }
-  std::vector<LineEvent> batch;
-  batch.swap(pending_);
-  model_.Append(std::move(batch));
-  lastFlush_.start();
-  ShowDropped();
-}
-
-void MonitorWindow::ShowDropped() {
-  const std::uint64_t dropped = model_.Dropped();
-  droppedLabel->setText(
-      dropped == 0
-          ? QString()
-          : QString::fromUtf8("Старые события удалены: %1").arg(static_cast<qulonglong>(dropped)));
-}
-
-QString MonitorWindow::SelectedText() const {
-  QModelIndexList rows = table->selectionModel()->selectedRows();
-  std::sort(rows.begin(), rows.end(),
-            [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
-  QString text;
-  for (const QModelIndex& index : rows) text += model_.RowText(index.row()) + QLatin1Char('\n');
-  return text;
-}
-
-void MonitorWindow::CopySelection() {
-  const QString text = SelectedText();
-  if (!text.isEmpty()) QApplication::clipboard()->setText(text);
-}
-
-QString MonitorWindow::WithTextExtension(const QString& path) {
-  // A name without an extension gets .txt, as the results file's dialog gives it.
-  return QFileInfo(path).suffix().isEmpty() ? path + QStringLiteral(".txt") : path;
-}
-
-bool MonitorWindow::SaveRows(const QString& path, QString& reason) const {
-  QByteArray text;
-  for (int row = 0; row < model_.rowCount(); ++row) {
-    text += (model_.RowText(row) + QLatin1Char('\n')).toUtf8();
-  }
-  // A new file beside the old one, put in its place once whole: a full disk or any other
-  // failure leaves the old file as it was and no partial one.
-  errno = 0;
-  if (ReplaceFileContents(QFile::encodeName(path).toStdString(), text.toStdString())) return true;
-  reason = errno != 0 ? qt_error_string(errno)
-                      : QString::fromUtf8("это не обычный файл, или запись в него запрещена");
-  return false;
-}
-
-void MonitorWindow::SaveAs() {
-  const QString path =
-      QFileDialog::getSaveFileName(this, QString::fromUtf8("Сохранить обмен"), QString(),
-                                   QString::fromUtf8("Текстовые документы (*.txt);;Все файлы (*)"));
-  if (path.isEmpty()) return;
-  const QString named = WithTextExtension(path);
-  QString reason;
-  if (!SaveRows(named, reason)) {
-    ShowMessageBox(("Не удалось сохранить " + named + ": " + reason).toStdString());
-  }
+  return press;
 }
 
 void MonitorWindow::keyPressEvent(QKeyEvent* event) {
-  if (event->matches(QKeySequence::Copy)) {
-    CopySelection();
-    return;
-  }
+  const KeyPress press = Pressed(*event);
+  if (press.key != Key::kOther && logic_->KeyPressed(press)) return;
   QWidget::keyPressEvent(event);
 }
 
-void MonitorWindow::ShowTraceState() {
-  if (!trace_) return;
-  traceCheck->setChecked(trace_->Running());
-  const QString path = QString::fromStdString(trace_->Settings().File);
-  if (!tracePath->hasFocus() || tracePath->text().isEmpty()) tracePath->setText(path);
-}
-
-void MonitorWindow::ApplyTraceChoice() {
-  // Both taken before either applies: applying one shows the trace's state in both.
-  const bool wanted = traceCheck->isChecked();
-  const std::string typed = tracePath->text().toStdString();
-  if (!typed.empty() && typed != trace_->Settings().File) trace_->SetFile(typed);
-  trace_->SetEnabled(wanted);
-  ShowTraceState();
+bool MonitorWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == table_ && event->type() == QEvent::KeyPress) {
+    const KeyPress press = Pressed(*static_cast<QKeyEvent*>(event));
+    if (press.key == Key::kCopy && logic_->KeyPressed(press)) return true;
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 }  // namespace trevalo

@@ -1,17 +1,14 @@
 #pragma once
-// "Монитор обмена": a window beside the main one that shows every byte each way with its time
-// and meaning. While it is shown it listens to the link's tap; closed, it costs nothing.
-#include <QElapsedTimer>
+// "Монитор обмена" in Qt: the window of MonitorLogic (src/form), a table of its rows and the
+// controls of MonitorView. It draws and reports; the monitor's behaviour is MonitorLogic's.
 #include <QWidget>
-#include <vector>
+#include <array>
+#include <memory>
 
 #include "app/monitor/MonitorModel.h"
-#include "serial/LineTap.h"
+#include "form/MonitorLogic.h"
+#include "form/MonitorView.h"
 
-class QCheckBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
 class QTableView;
 class QTimer;
 
@@ -19,60 +16,60 @@ namespace trevalo {
 
 class TraceControl;
 
-class MonitorWindow : public QWidget, private LineSink {
+class MonitorWindow : public QWidget, public MonitorView {
  public:
-  // trace: the program's trace file, switched from this window (may be null in tests).
-  explicit MonitorWindow(TraceControl* trace, QWidget* parent = nullptr,
-                         std::size_t capacity = MonitorModel::kCapacity);
+  // trace: the program's trace file, switched from this window.
+  explicit MonitorWindow(TraceControl& trace, std::size_t capacity = MonitorBuffer::kCapacity);
   ~MonitorWindow() override;
   MonitorWindow(const MonitorWindow&) = delete;
   MonitorWindow& operator=(const MonitorWindow&) = delete;
 
+  // Opens the monitor (placed beside form the first time) and brings it to the front.
+  void Open(const QWidget& form);
+
+  MonitorLogic& Logic() { return *logic_; }
   MonitorModel& Model() { return model_; }
-  // Moves the events that came in since the last update into the table now. Normally a timer
-  // does it: at once for an event after a quiet spell, else at most once per kRefreshMillis,
-  // since the table repaints every visible row whenever rows come in.
-  void FlushPending();
-  bool Paused() const;
-  // The selected rows as text, one line each, in order.
-  QString SelectedText() const;
-  // Writes every row as text (UTF-8) in place of the file in one step; false with the
-  // system's reason when it cannot be written, the old file left as it was.
-  bool SaveRows(const QString& path, QString& reason) const;
-  // The save dialog's name with .txt added where it has no extension.
-  static QString WithTextExtension(const QString& path);
+  QTableView* Table() const { return table_; }
+  // The widget of a control (the list: the table).
+  QWidget* Widget(MonitorControl control) const {
+    return widgets_[static_cast<std::size_t>(control)];
+  }
 
-  QPushButton* pauseButton = nullptr;
-  QPushButton* clearButton = nullptr;
-  QPushButton* copyButton = nullptr;
-  QPushButton* saveButton = nullptr;
-  QLabel* droppedLabel = nullptr;
-  QTableView* table = nullptr;
-  QCheckBox* traceCheck = nullptr;
-  QLineEdit* tracePath = nullptr;
-  QPushButton* traceChoose = nullptr;
-
-  static constexpr int kRefreshMillis = 500;
+  // MonitorView.
+  void SetText(MonitorControl control, const std::string& text) override;
+  std::string Text(MonitorControl control) const override;
+  void SetChecked(MonitorControl control, bool checked) override;
+  bool Checked(MonitorControl control) const override;
+  bool HasFocus(MonitorControl control) const override;
+  void RowsChanged(std::size_t dropped, std::size_t added) override;
+  void RowsCleared() override;
+  bool LastRowInView() const override;
+  void ShowLastRow() override;
+  std::vector<std::size_t> SelectedRows() const override;
+  void SetClipboard(const std::string& text) override;
+  std::string AskSavePath(const SaveDialogRequest& request) override;
+  void StartRefreshTimer(std::uint32_t ms) override;
+  void Hide() override;
 
  protected:
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  // The table's own copy key copies one cell: the logic's copy goes first.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void OnLineEvent(const LineEvent& event) override;
-  void CopySelection();
-  void SaveAs();
-  void ShowDropped();
-  void ShowTraceState();
-  void ApplyTraceChoice();
+  void PlaceBesideForm(const QWidget& form);
+  // The key as MonitorLogic knows it (Key::kOther for the rest).
+  static KeyPress Pressed(const QKeyEvent& event);
 
-  TraceControl* trace_;
   MonitorModel model_;
-  std::vector<LineEvent> pending_;
-  QTimer* flushTimer_ = nullptr;
-  QElapsedTimer lastFlush_;  // since the table last took events in
-  bool followTail_ = true;
+  QTableView* table_ = nullptr;
+  QTimer* refreshTimer_ = nullptr;
+  std::array<QWidget*, kMonitorControlCount> widgets_{};
+  bool placed_ = false;
+  bool programSetting_ = false;
+  std::unique_ptr<MonitorLogic> logic_;
 };
 
 }  // namespace trevalo

@@ -91,6 +91,8 @@ class DataRequestOnPty : public ::testing::Test {
       }
       request = got;
       if (!switchedOn || got != std::string("\0\0\3", 3)) return;
+      // The scale's own time to answer, well inside the program's 425 ms wait: the pause is
+      // the scenario, not a wait for something.
       std::this_thread::sleep_for(100ms);
       answered = write(master, kRecord, 18) == 18;
     });

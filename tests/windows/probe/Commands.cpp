@@ -123,6 +123,15 @@ void PressKey(HWND control, const std::string& key) {
   static const Key kKeys[] = {{"enter", VK_RETURN, L'\r'}, {"escape", VK_ESCAPE, 0x1b},
                               {"space", VK_SPACE, L' '},   {"tab", VK_TAB, L'\t'},
                               {"f12", VK_F12, 0},          {"f5", VK_F5, 0}};
+  if (key == "altenter") {
+    // Enter with Alt held: a system key, the context bit set.
+    const UINT scan = ::MapVirtualKeyW(VK_RETURN, MAPVK_VK_TO_VSC);
+    const LPARAM down = 1 | (static_cast<LPARAM>(scan) << 16) | (LPARAM{1} << 29);
+    Post(control, WM_SYSKEYDOWN, VK_RETURN, down);
+    Post(control, WM_SYSCHAR, L'\r', down);
+    Post(control, WM_SYSKEYUP, VK_RETURN, down | (LPARAM{1} << 30) | (LPARAM{1} << 31));
+    return;
+  }
   for (const Key& k : kKeys) {
     if (key != k.name) continue;
     const UINT scan = ::MapVirtualKeyW(k.vk, MAPVK_VK_TO_VSC);
@@ -203,6 +212,8 @@ const char* CommandHelp() {
          "  state C              enabled= shown= visible= checked= readonly= ... class=\n"
          "  rect C [ORIGIN]      left top width height from ORIGIN's client area (main's)\n"
          "  screenrect C         left top width height on the screen, the frame included\n"
+         "  frame C              a top-level window's frame: sizeable=0|1 maximize=0|1\n"
+         "  resize C W H         give a top-level window that outer size, as a user's drag does\n"
          "  dpi                  the main window's DPI\n"
          "  sysdpi               the DPI this probe started with\n"
          "  focus                the ID of the control with the keyboard focus (0: none)\n"
@@ -213,7 +224,7 @@ const char* CommandHelp() {
          "  settext C TEXT       set an edit's text (the rest of the line, escaped)\n"
          "  fits C TEXT          where TEXT would end in an edit, and its text area's right\n"
          "                       edge: END RIGHT (the edit's text is put back)\n"
-         "  key C enter|escape|space|tab|f12|f5   a key pressed on the control\n"
+         "  key C enter|altenter|escape|space|tab|f12|f5   a key pressed on the control\n"
          "  tab C INDEX          choose a tab control's page as the user does\n"
          "  box MS               wait up to MS for a box: caption, text, buttons (tab-separated)\n"
          "  nobox                ok when no box is open, error otherwise\n"
@@ -282,6 +293,19 @@ std::string RunCommand(const std::string& line) {
     ::GetWindowRect(ResolveTarget(Word(words, 1)), &r);
     return std::to_string(r.left) + " " + std::to_string(r.top) + " " +
            std::to_string(r.right - r.left) + " " + std::to_string(r.bottom - r.top);
+  }
+  if (name == "frame") {
+    const LONG_PTR style = ::GetWindowLongPtrW(ResolveTarget(Word(words, 1)), GWL_STYLE);
+    return std::string("sizeable=") + ((style & WS_THICKFRAME) ? "1" : "0") +
+           " maximize=" + ((style & WS_MAXIMIZEBOX) ? "1" : "0");
+  }
+  if (name == "resize") {
+    HWND window = ResolveTarget(Word(words, 1));
+    if (!::SetWindowPos(window, nullptr, 0, 0, Number(Word(words, 2)), Number(Word(words, 3)),
+                        SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE)) {
+      throw ProbeError("the window was not resized");
+    }
+    return "resized";
   }
   if (name == "dpi") return std::to_string(DpiOf(MainWindow()));
   if (name == "sysdpi") {
