@@ -224,22 +224,21 @@ TEST_F(LinkOnPseudoTerminal, OpensTheMappedPortAndTalks) {
 
   pty.Send("report");
   std::uint32_t got = 0;
-  const auto end = Clock::now() + milliseconds(2000);
-  while (BytesWaiting < 6 && Clock::now() < end) {
-    ASSERT_TRUE(QueryLineStatus());
-    std::this_thread::sleep_for(milliseconds(2));
-  }
+  // BytesWaiting is the last query's answer, so every check asks the line first.
+  const auto waitForBytes = [](std::uint32_t count) {
+    const auto end = Clock::now() + milliseconds(2000);
+    while (QueryLineStatus() && BytesWaiting < count && Clock::now() < end) {
+      std::this_thread::sleep_for(milliseconds(2));
+    }
+  };
+  waitForBytes(6);
   EXPECT_EQ(LineErrors, 0u);
   ASSERT_EQ(BytesWaiting, 6u);
   ASSERT_TRUE(ReadPort(RxBuffer, BytesWaiting, got));
   EXPECT_EQ(AsString(RxBuffer, got), "report");
 
   pty.Send("stale");
-  const auto staleEnd = Clock::now() + milliseconds(2000);
-  while (BytesWaiting < 5 && Clock::now() < staleEnd) {
-    ASSERT_TRUE(QueryLineStatus());
-    std::this_thread::sleep_for(milliseconds(2));
-  }
+  waitForBytes(5);
   ASSERT_EQ(BytesWaiting, 5u);
   PurgeInput();
   ASSERT_TRUE(QueryLineStatus());
