@@ -105,9 +105,9 @@ class ProgramFoldersTest : public ::testing::Test {
 TEST_F(ProgramFoldersTest, FromACleanHomeTheSettingsGoToTheUsersConfigFolder) {
   GiveToUnprivileged(Bin(), 0555);
   const std::string settings = Home() + ".config/trevalo/Trevalo.ini";
-  // The settings folder is made as the settings are first read; the port of the defaults
-  // leads nowhere here, and its box stays open until the SIGTERM.
-  EXPECT_EQ(RunProgram([&] { return fs::is_directory(Home() + ".config/trevalo"); }), "");
+  // The settings folder is made by the first write, the save at the close; the port of the
+  // defaults leads nowhere here, and its box stays open until the SIGTERM.
+  EXPECT_EQ(RunProgram([] { return true; }), "");
   const std::string saved = ReadFileBytes(settings);
   EXPECT_NE(saved.find("[Device0]"), std::string::npos) << saved;
   EXPECT_NE(saved.find("DataFileName=" + Home() + "Mettler_toledo_tiger_15.txt\r\n"),
